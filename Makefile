@@ -1,0 +1,30 @@
+# The two commands a newcomer needs: `make run` builds and starts the sample
+# installer in this terminal; `make test` builds and runs every test, the unit
+# tests a second time under AddressSanitizer and UndefinedBehaviorSanitizer.
+JOBS ?= $(shell nproc)
+BUILD ?= build
+SANITIZED ?= build-asan
+
+.PHONY: all run test unit-sanitized format clean
+
+all:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: all
+	./$(BUILD)/qvx-install
+
+test: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) unit-sanitized
+
+unit-sanitized:
+	cmake -S . -B $(SANITIZED) -DCMAKE_BUILD_TYPE=Debug -DQVX_SANITIZE=ON
+	cmake --build $(SANITIZED) -j $(JOBS)
+	cd $(SANITIZED) && ctest --output-on-failure -j $(JOBS) -L unit
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(SANITIZED)

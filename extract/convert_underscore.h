@@ -1,0 +1,13 @@
+// The underscore-file conversion: a file stored as 16-bit words back into bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/text.h"
+
+namespace qvx {
+
+uint8_t ReduceWord(uint16_t word);
+void ConvertUnderscoreFile(Text<79> itemName, Text<79> convertedName);
+
+}  // namespace qvx

@@ -1,0 +1,80 @@
+#include "installer/run_installer.h"
+
+#include "extract/check_temp_archive.h"
+#include "extract/extract_package.h"
+#include "extract/separate_payload.h"
+#include "installer/package_description.h"
+#include "platform/console.h"
+#include "platform/directories.h"
+#include "platform/process.h"
+#include "platform/runtime_error.h"
+#include "screen/fades.h"
+#include "screen/input_field.h"
+#include "screen/picture.h"
+#include "screen/progress.h"
+#include "screen/release_banner.h"
+
+namespace qvx {
+
+String DestinationPath;
+
+namespace {
+
+constexpr const char* ViewerPath = "\\DOCS\\QVX-INFO.EXE";
+
+}  // namespace
+
+void AcceptDestination() {
+  for (;;) {
+    SetCursorShape(Underline);
+    ReadInputField(37, 8, 43, 7, 15, 4, 176, 1, DestinationPath);
+    SetCursorShape(Hidden);
+    DestinationPath = ExpandPath(DestinationPath);
+    if (DestinationPath.Last() == '\\') DestinationPath.Cut(DestinationPath.Size() - 1);
+    if (FindEntry(DestinationPath) == 0) return;
+    MakeDirectory(DestinationPath);
+    // The one failure that is handled: a path that cannot be made goes back
+    // to the field for editing.
+    if (TakeIoResult() == 0) return;
+  }
+}
+
+void RunInstaller() {
+  SetCursorShape(Hidden);
+  ProgressCursor = {43, 8};
+  ConsoleNewLine();
+
+  SeparatePayload(PayloadOffset());
+  WriteWithBrightInitials("separated installation package archive from executable...", 2);
+  ConsoleNewLine();
+  CheckTempArchive();
+  WriteWithBrightInitials("file allocation index read...", 2);
+
+  SavePalette();
+  FadeOut();
+  ShowScreenPicture();
+  FadeIn();
+
+  DrawStageMarker(40, 10, 28, 0);
+  SetTextColours(15, 0);
+  MoveCursor(38, 7);
+  ConsoleWrite("destination");
+  AcceptDestination();
+  DrawStageMarker(40, 10, 12, 0);
+
+  ShowReleaseBanner();
+  ExtractPackage(DestinationPath);
+
+  SavePalette();
+  FadeOut();
+  ClearScreen();
+  FadeIn();
+
+  String viewer = DestinationPath;
+  viewer.Append(ViewerPath);
+  StartProgram(viewer, Text<126>());
+  TakeIoResult();  // a failed start of the viewer is not reported
+  EndProgram(0);
+}
+
+}  // namespace qvx

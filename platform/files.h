@@ -1,0 +1,68 @@
+// Files of records and streams of characters on the mapped DOS drives. Every
+// operation leaves its error code pending (runtime_error.h); the caller checks.
+// A file holds the DOS name it was bound to, resolved against the current
+// directory at each open, create, erase and rename.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/text.h"
+
+namespace qvx {
+
+using FileName = Text<79>;
+
+struct RecordFile {
+  int Handle = -1;
+  uint16_t RecordSize = 1;  // 1 or 2 bytes, fixed when opened
+  FileName Name;
+};
+
+constexpr int CharBufferSize = 128;
+
+struct CharFile {
+  int Handle = -1;
+  bool Writing = false;
+  bool AtEnd = false;
+  uint16_t Fill = 0;  // bytes in Buffer
+  uint16_t Next = 0;  // next byte to read
+  FileName Name;
+  uint8_t Buffer[CharBufferSize] = {};
+};
+
+// An existing file at position 0. Its files are only read, so it is opened
+// read-only; a name the host cannot open gives 2, 3 or 5.
+void OpenRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize);
+// A new or emptied file for reading and writing. A read-only file gives 5.
+void CreateRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize);
+// Sets the position to n records; past the end too.
+void SeekRecord(RecordFile& f, int32_t n);
+// Whole records in the file; the position stays.
+int32_t RecordCount(RecordFile& f);
+// Position in whole records.
+int32_t RecordPosition(RecordFile& f);
+// True at or past the end.
+bool RecordFileAtEnd(RecordFile& f);
+// One read of count records. got receives the whole records read, a trailing
+// part of a record consumed but not counted; without got, a short read is 100.
+void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got = nullptr);
+// One write of count records; a short write (a full disk) is 101.
+void WriteRecords(RecordFile& f, const void* buffer, int32_t count);
+void CloseFile(RecordFile& f);
+// Take a closed file. Renaming onto an existing name is 5 and never replaces it.
+void EraseFile(RecordFile& f);
+void RenameFile(RecordFile& f, const FileName& newName);
+
+// An existing file, read only.
+void OpenCharFile(CharFile& f, const FileName& name);
+// A new or emptied file for writing.
+void CreateCharFile(CharFile& f, const FileName& name);
+// The next byte, unchanged; at and past the end 26 on every call, no error.
+uint8_t ReadChar(CharFile& f);
+// Appends the byte unchanged; the buffer goes out when full (101 when short).
+void WriteChar(CharFile& f, uint8_t byte);
+// Writes out a written file's buffer first.
+void CloseFile(CharFile& f);
+void EraseFile(CharFile& f);
+
+}  // namespace qvx

@@ -1,0 +1,116 @@
+// The emulated PC: the state the installer sees through the console, video
+// memory, the cursor-type service and the VGA ports, and the seam to the host
+// that shows it. There is one current machine; tests make a fresh one with
+// ResetMachine.
+#pragma once
+
+#include <cstdint>
+
+namespace qvx {
+
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
+constexpr int VideoBytes = ScreenColumns * ScreenRows * 2;  // 4000
+constexpr int KeyQueueSize = 16;                            // as the BIOS buffer
+constexpr int DacEntries = 256;
+constexpr uint32_t RetraceHz = 70;
+
+// A key as the BIOS keyboard buffer holds it: the character code and the scan
+// code. Extended keys (arrows, function keys) have code 0.
+struct BiosKey {
+  uint8_t Code = 0;
+  uint8_t Scan = 0;
+};
+
+enum class KeyPoll : uint8_t { Key, Nothing, Ended, Break };
+
+class Machine;
+
+// What shows the machine and feeds it keys and time. Chosen once at start by
+// StartMachine; tests pass their own.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Brings what the user sees up to date with the machine (video memory, DAC,
+  // cursor). Called at every key wait, retrace wait and exit.
+  virtual void Present(const Machine&) {}
+  virtual void Bell() {}
+  // The next key from the user. wait: block until one arrives or the input
+  // ends; otherwise return Nothing at once when none is ready.
+  virtual KeyPoll ReadKey(BiosKey& key, bool wait) = 0;
+  // Keys typed one at a time (piped input): a KeyWaiting that finds the queue
+  // empty answers no, and only then is the next key taken in. A live host's
+  // keys enter the queue as they arrive.
+  virtual bool PacedKeys() const = 0;
+  // Nanoseconds on a monotonic clock, and a sleep until such a time. A host
+  // without a display may run a virtual clock that SleepUntil merely advances.
+  virtual uint64_t Now() = 0;
+  virtual void SleepUntil(uint64_t when) = 0;
+  // A poll that found nothing twice in a row: wait up to the given time for a
+  // key to arrive, without using the processor.
+  virtual void IdleUntil(uint64_t when) { SleepUntil(when); }
+  // The terminal handed to a started program, and taken back.
+  virtual void Suspend() {}
+  virtual void Resume() {}
+  // Last call before the process ends: hand back whatever was taken.
+  virtual void Shutdown() {}
+};
+
+class Machine {
+ public:
+  uint8_t Video[VideoBytes] = {};  // cells row by row: character, attribute
+  uint8_t CursorColumn = 1;        // 1-based
+  uint8_t CursorRow = 1;
+  uint8_t CursorStart = 6;  // last values given to the cursor-type service
+  uint8_t CursorEnd = 7;
+  uint8_t TextAttribute = 0x07;
+
+  uint8_t Dac[DacEntries][3] = {};  // six-bit red, green, blue
+  uint8_t DacReadIndex = 0;
+  uint8_t DacWriteIndex = 0;
+  uint8_t DacReadComponent = 0;  // 0..2 within the three-access cycle
+  uint8_t DacWriteComponent = 0;
+  bool DacReading = false;  // which index 3C9h follows
+  uint8_t LastStatus = 0;   // last value read from 3DAh
+  uint64_t FramesSeen = 0;  // vertical retraces begun since start
+
+  BiosKey Queue[KeyQueueSize] = {};
+  uint8_t QueueHead = 0;
+  uint8_t QueueCount = 0;
+  bool HalfReadKey = false;  // a code 0 taken, its scan code still queued
+  bool BreakFlag = false;
+  uint8_t EmptyPolls = 0;  // KeyWaiting calls in a row that found nothing
+  bool InputEnded = false;
+
+  uint16_t IoError = 0;  // pending error code of the last file operation
+
+  Host* TheHost = nullptr;
+};
+
+// The current machine.
+Machine& Pc();
+
+// Starts the platform for a program: picks the host (terminal when standard
+// output is a terminal, headless otherwise), maps the drives from the
+// environment (QVX_DRIVE_x), notes QVX_SCREEN_DUMP, and sets the machine to its
+// power-on state: a blank light-grey screen, cursor at (1, 1), the standard
+// VGA palette.
+void StartMachine();
+
+// A fresh machine in its power-on state on the given host; for tests.
+void ResetMachine(Host* host);
+
+// Fills the DAC with the standard VGA values: entries 0-63 the
+// EGA-compatible colours, the rest black.
+void LoadStandardPalette(Machine& pc);
+
+// Presents the screen, writes the screen dump when one is asked for, and
+// hands the host back. Called on every way out, just before the process ends.
+void FinishMachine();
+
+// Ctrl-Break as the BIOS handles it: empties the key queue, queues a key of
+// code 0 and scan code 0 and sets the break flag. Safe to call from a signal
+// handler's deferred path (not from the handler itself).
+void RaiseBreak();
+
+}  // namespace qvx

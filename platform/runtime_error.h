@@ -1,0 +1,44 @@
+// The one rule for a failed operation: a file service leaves its error code
+// pending; the caller checks it at once, and a code other than 0 stops the
+// program with "Runtime error NNN at XXXX:YYYY." and the code as exit code.
+#pragma once
+
+#include <cstdint>
+
+namespace qvx {
+
+// Names the place of a checked call in the failure message: Unit is a number
+// per source file, Place a number per call site in it. Stable across builds,
+// unlike a memory address.
+//   installer 01xx, extract 02xx, screen 03xx, platform 04xx, viewer 05xx.
+struct CallSite {
+  uint16_t Unit;
+  uint16_t Place;
+};
+
+// Error codes of the file, directory and process services.
+enum DosError : uint16_t {
+  FileNotFound = 2,
+  PathNotFound = 3,
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,
+  InvalidDrive = 15,
+  NotSameDevice = 17,
+  ShortRead = 100,
+  ShortWrite = 101,
+  WriteProtected = 150,
+  DriveNotReady = 152,
+  WriteFault = 160,
+  ReadFault = 161,
+};
+
+// Sets the pending code (the first failure since the last check wins).
+void SetIoError(uint16_t code);
+// Returns the pending code and clears it.
+uint16_t TakeIoResult();
+// Stops the program when a code is pending.
+void CheckIo(CallSite site);
+// Writes the failure message to standard output and ends with code.
+[[noreturn]] void RuntimeErrorStop(uint16_t code, CallSite site);
+
+}  // namespace qvx
