@@ -233,6 +233,17 @@ TEST_F(ExtractPackageTest, MakesTheStartDirectoryAndDriveCurrentAgain) {
   fs::remove_all(driveD);
 }
 
+TEST_F(ExtractPackageTest, WaitsForTheFinalKeyOnlyWhenEverythingIsDone) {
+  fs::create_directory(Machine.DriveC + "/DEST");
+  std::ofstream(Machine.DriveC + "/TEMPINST.QVX", std::ios::binary) << "ab";
+  UseTable({File("A", 2)});
+
+  // No key comes: the wait ends the program as Ctrl-Break does.
+  EXPECT_EXIT(ExtractPackage("C:\\DEST"), ::testing::ExitedWithCode(255), "");
+
+  EXPECT_EQ(ReadTree(Machine.DriveC), (Tree{{"DEST/", ""}, {"DEST/A", "ab"}, {"DEST/PAD", ""}}));
+}
+
 TEST_F(ExtractPackageTest, FailuresStopAndLeaveWhatWasDone) {
   struct Case {
     const char* What;
