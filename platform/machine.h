@@ -36,7 +36,8 @@ class Host {
   virtual void Present(const Machine&) {}
   virtual void Bell() {}
   // The next key from the user. wait: block until one arrives or the input
-  // ends; otherwise return Nothing at once when none is ready.
+  // ends; otherwise return Nothing at once when none is ready. The keyboard
+  // asks only a paced host to wait; between a live host's polls it idles.
   virtual KeyPoll ReadKey(BiosKey& key, bool wait) = 0;
   // Keys typed one at a time (piped input): a KeyWaiting that finds the queue
   // empty answers no, and only then is the next key taken in. A live host's
@@ -70,8 +71,8 @@ class Machine {
   uint8_t DacWriteIndex = 0;
   uint8_t DacReadComponent = 0;  // 0..2 within the three-access cycle
   uint8_t DacWriteComponent = 0;
-  bool DacReading = false;  // which index 3C9h follows
-  uint8_t LastStatus = 0;   // last value read from 3DAh
+  bool DacReading = false;  // set by 3C7h, cleared by 3C8h; reading 3C7h tells which
+  uint8_t LastStatus = 0;   // last value read from 3DAh (a reset machine: in retrace)
   uint64_t FramesSeen = 0;  // retrace starts that reads of 3DAh have seen
 
   BiosKey Queue[KeyQueueSize] = {};
