@@ -12,7 +12,7 @@ files=18
 size=$((20 * 1024 * 1024))
 
 mkdir -p "$work/pkg/files"
-head -c 4000 /dev/zero >"$work/pkg/screen.bin"
+cp "$build/package-stage/art/screen.bin" "$work/pkg/screen.bin"
 {
   echo 'picture = "screen.bin"'
   printf '[release]\nreleaser = "BENCH"\ndate = "05-09-97"\ntime = "22:31"\n'

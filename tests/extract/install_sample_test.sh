@@ -4,8 +4,8 @@
 # the temp archive gone from the starting directory, and the viewer started
 # from the destination's documentation directory.
 set -euo pipefail
-installer=$1
-staged=$2
+installer=$(realpath "$1")
+staged=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/drive/START"
