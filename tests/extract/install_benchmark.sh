@@ -21,7 +21,7 @@ cp "$build/package-stage/art/screen.bin" "$work/pkg/screen.bin"
     printf '[[row]]\nfile = "FILE%s.BIN"\nsource = "files/FILE%s.BIN"\n' "$n" "$n"
   done
 } >"$work/pkg/manifest.toml"
-"$build/tools/qvx-pack/qvx-pack" build "$work/pkg/manifest.toml" -o "$work/installer" >/dev/null
+"$build/tools/qvx-pack/qvx-pack" build "$work/pkg/manifest.toml" -o "$work/installer" >/dev/null 2>&1
 (cd "$work/pkg/files" && tar -cf "$work/pkg.tar" FILE*.BIN)
 cat "$work"/pkg/files/FILE{1..18}.BIN >"$work/payload"
 
@@ -31,6 +31,12 @@ install_once() {
   rm -rf "$work/drive" && mkdir -p "$work/drive/DEST" && sync
   (cd "$work/drive" && seconds sh -c "printf 'C:\\\\DEST\\rkk' | QVX_DRIVE_C='$work/drive' '$work/installer'")
   cmp -s "$work/drive/DEST/FILE18.BIN" "$work/pkg/files/FILE18.BIN" || { echo "install failed" >&2; exit 1; }
+}
+# The same start with no keys: it ends at the destination field, so this is
+# the payload separation alone.
+separate_once() {
+  rm -rf "$work/drive" && mkdir -p "$work/drive" && sync
+  (cd "$work/drive" && seconds sh -c "QVX_DRIVE_C='$work/drive' '$work/installer' </dev/null || true")
 }
 tar_once() {
   rm -rf "$work/out" && mkdir -p "$work/out" && sync
@@ -45,8 +51,9 @@ loop_once() {
 median() { sort -n | sed -n 2p; }
 
 install=$(for i in 1 2 3; do install_once; done | median)
+separate=$(for i in 1 2 3; do separate_once; done | median)
 tarx=$(for i in 1 2 3; do tar_once; done | median)
 loop=$(for i in 1 2 3; do loop_once; done | median)
-echo "install $install s, tar -xf $tarx s, 128-byte loop $loop s"
+echo "install $install s (payload separation alone $separate s), tar -xf $tarx s, 128-byte loop $loop s"
 awk -v i="$install" -v t="$tarx" -v l="$loop" \
   'BEGIN { printf "install / tar -xf = %.1f, install / 128-byte loop = %.2f\n", i / t, i / l }'
