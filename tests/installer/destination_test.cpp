@@ -20,18 +20,27 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestMachine;
 
-// Hands out typed keys one at a time and keeps a copy of the machine as it
-// stood at each request, so a test can see the field while it reads keys.
-class WatchingHost final : public Host {
+// Hands out typed keys one at a time, as piped input does. A pause answers
+// "no key yet" once, like a user who stops typing while the installer works;
+// the machine as it stood at every request is kept, so a test can see the
+// field while it reads keys.
+class TypistHost final : public Host {
  public:
   std::deque<BiosKey> Keys;
   std::vector<Machine> Seen;
+  std::vector<size_t> AfterPause;  // into Seen: the first request after each pause
 
   KeyPoll ReadKey(BiosKey& key, bool) override {
+    if (Paused) AfterPause.push_back(Seen.size());
+    Paused = false;
     Seen.push_back(Pc());
     if (Keys.empty()) return KeyPoll::Ended;
     key = Keys.front();
     Keys.pop_front();
+    if (key.Code == 0 && key.Scan == PauseMark) {
+      Paused = true;
+      return KeyPoll::Nothing;
+    }
     return KeyPoll::Key;
   }
   bool PacedKeys() const override { return true; }
@@ -41,6 +50,11 @@ class WatchingHost final : public Host {
   void Type(const std::string& text) {
     for (unsigned char c : text) Keys.push_back(BiosKey{c, 0});
   }
+  void Pause() { Keys.push_back(BiosKey{0, PauseMark}); }
+
+ private:
+  static constexpr uint8_t PauseMark = 0xFF;  // no key has this scan code
+  bool Paused = false;
 };
 
 std::string Shown(const Machine& pc, int row, int column, int count) {
@@ -67,21 +81,19 @@ class Destination : public ::testing::Test {
     ChangeDirectory(String(dosPath));
     ASSERT_EQ(TakeIoResult(), 0);
   }
-  // Whether the 43 field cells, fill cells written '~', looked so at some
-  // key request.
-  bool FieldWasShown(const std::string& field) const {
-    for (const Machine& seen : Watcher.Seen) {
-      std::string s = Shown(seen, 8, 37, 43);
-      for (char& c : s)
-        if (static_cast<uint8_t>(c) == 176) c = '~';
-      if (s == field) return true;
-    }
-    return false;
+  // The 43 field cells, fill cells written '~', when the user began typing
+  // again after the n-th pause.
+  std::string FieldAfterPause(size_t n) const {
+    if (n >= Watcher.AfterPause.size()) return "no pause " + std::to_string(n);
+    std::string s = Shown(Watcher.Seen[Watcher.AfterPause[n]], 8, 37, 43);
+    for (char& c : s)
+      if (static_cast<uint8_t>(c) == 176) c = '~';
+    return s;
   }
   bool HostDirectory(const std::string& below) const { return fs::is_directory(Base.DriveC + "/" + below); }
 
   TestMachine Base;  // a fresh machine and drive; the watcher then shows it
-  WatchingHost Watcher;
+  TypistHost Watcher;
 };
 
 std::string Field(const std::string& shown) { return shown + std::string(43 - shown.size(), '~'); }
@@ -134,30 +146,34 @@ TEST_F(Destination, ExistingFileIsAccepted) {
 // Backspaces make it one that can be created.
 TEST_F(Destination, MissingParentComesBackExpanded) {
   Watcher.Type("no\\such\r");
+  Watcher.Pause();
   Watcher.Type("\b\b\b\b\b\r");
   AcceptDestination();
   EXPECT_EQ(AsString(DestinationPath), "C:\\NO");
   EXPECT_TRUE(HostDirectory("NO"));
   EXPECT_FALSE(HostDirectory("NO/SUCH"));
   // While the second field read its keys it showed the path as expanded.
-  EXPECT_TRUE(FieldWasShown(Field("C:\\NO\\SUCH")));
+  EXPECT_EQ(FieldAfterPause(0), Field("C:\\NO\\SUCH"));
 }
 
 // A drive root loses its backslash, and the bare drive is neither found nor
 // created: the field comes back holding exactly "C:".
 TEST_F(Destination, DriveRootIsRefused) {
   Watcher.Type("C:\\\r");
+  Watcher.Pause();
   Watcher.Type("\b\bC:\\GAMES\r");
   AcceptDestination();
-  EXPECT_TRUE(FieldWasShown(Field("C:")));
+  EXPECT_EQ(FieldAfterPause(0), Field("C:"));
   EXPECT_EQ(AsString(DestinationPath), "C:\\GAMES");
   EXPECT_TRUE(HostDirectory("GAMES"));
 }
 
 TEST_F(Destination, EnterAtTheRootIsRefused) {
   Watcher.Type("\r");
+  Watcher.Pause();
   Watcher.Type("\b\bC:\\GAMES\r");
   AcceptDestination();
+  EXPECT_EQ(FieldAfterPause(0), Field("C:"));
   EXPECT_EQ(AsString(DestinationPath), "C:\\GAMES");
 }
 
@@ -168,10 +184,11 @@ TEST_F(Destination, LongExpandedPathComesBackCutToTheField) {
   MakeHostDirectory(deep);
   ChangeTo(("C:\\" + deep).c_str());
   Watcher.Type("no\\sub\r");
+  Watcher.Pause();
   Watcher.Type("\r");
   AcceptDestination();
   std::string cut = ("C:\\" + deep + "\\NO\\SUB").substr(0, 43);
-  EXPECT_TRUE(FieldWasShown(cut));
+  EXPECT_EQ(FieldAfterPause(0), cut);
   EXPECT_EQ(AsString(DestinationPath), cut);
   EXPECT_TRUE(HostDirectory(deep + "/N"));
 }
