@@ -20,15 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestMachine;
 
-// Hands out typed keys one at a time, as piped input does. A pause answers
-// "no key yet" once, like a user who stops typing while the installer works;
-// the machine as it stood at every request is kept, so a test can see the
-// field while it reads keys.
+// A live keyboard: the typed keys have arrived by the time the installer
+// looks for keys. At a pause the user waits until all typed before has been
+// read, and the first look then finds nothing, as when the user watches the
+// field come back before typing again. The machine as it stood at every look
+// is kept, so a test can see the field while it reads keys.
 class TypistHost final : public Host {
  public:
   std::deque<BiosKey> Keys;
   std::vector<Machine> Seen;
-  std::vector<size_t> AfterPause;  // into Seen: the first request after each pause
+  std::vector<size_t> AfterPause;  // into Seen: the first look after each pause
 
   KeyPoll ReadKey(BiosKey& key, bool) override {
     if (Paused) AfterPause.push_back(Seen.size());
@@ -36,14 +37,16 @@ class TypistHost final : public Host {
     Seen.push_back(Pc());
     if (Keys.empty()) return KeyPoll::Ended;
     key = Keys.front();
-    Keys.pop_front();
     if (key.Code == 0 && key.Scan == PauseMark) {
+      if (Pc().QueueCount > 0) return KeyPoll::Nothing;
+      Keys.pop_front();
       Paused = true;
       return KeyPoll::Nothing;
     }
+    Keys.pop_front();
     return KeyPoll::Key;
   }
-  bool PacedKeys() const override { return true; }
+  bool PacedKeys() const override { return false; }
   uint64_t Now() override { return 0; }
   void SleepUntil(uint64_t) override {}
 
