@@ -48,7 +48,8 @@ TEST_F(CheckTempArchiveTest, AMissingArchiveStopsWithCode2) {
 }
 
 TEST_F(CheckTempArchiveTest, TwoBytesOrMoreReturnWithTheArchiveClosedAndUnchanged) {
-  for (const std::string& bytes : {std::string("\0\0", 2), std::string("\xFF\xFF"), std::string("MZ and more")}) {
+  for (const std::string& bytes :
+       {std::string("\0\0", 2), std::string("\xFF\xFF"), std::string("MZ and more")}) {
     WriteArchive(bytes);
     int descriptors = OpenDescriptors();
     CheckTempArchive();

@@ -35,7 +35,8 @@ class SeparatePayloadTest : public ::testing::Test {
 TEST_F(SeparatePayloadTest, CopiesEverythingFromThePayloadStartToTheEnd) {
   // Nothing, one byte, either side of one block, whole blocks, and the sample
   // package's 48 full blocks and one of 295.
-  for (size_t length : {size_t{0}, size_t{1}, size_t{2047}, size_t{2048}, size_t{2049}, size_t{6144}, size_t{98599}}) {
+  for (size_t length :
+       {size_t{0}, size_t{1}, size_t{2047}, size_t{2048}, size_t{2049}, size_t{6144}, size_t{98599}}) {
     int descriptors = OpenDescriptors();
     SeparatePayload(StartOfLast(length));
     EXPECT_EQ(Archive(), Program.substr(Program.size() - length)) << length << " bytes";

@@ -192,7 +192,7 @@ inline std::string Drain(int fd) {
 // Runs program with args; standard output and error are files, so the
 // program runs headless and neither pipe can fill up.
 inline RunResult RunWith(const std::string& program, const std::vector<std::string>& args,
-                     const RunOptions& options = {}) {
+                         const RunOptions& options = {}) {
   FILE* in = tmpfile();
   FILE* out = tmpfile();
   FILE* err = tmpfile();
