@@ -1,5 +1,6 @@
 #include "tests/terminal/pty_session.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -74,23 +75,59 @@ PtySession::~PtySession() {
   close(Slave);
 }
 
-void PtySession::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+void PtySession::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                       bool jobControl) {
+  int report[2];
+  if (pipe(report) != 0) throw std::runtime_error("pipe");
   Child = fork();
   if (Child == 0) {
     setsid();
+    rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
     ioctl(Slave, TIOCSCTTY, 0);
     dup2(Slave, 0);
     dup2(Slave, 1);
     dup2(Slave, 2);
     close(Master);
     if (Slave > 2) close(Slave);
+    close(report[0]);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    pid_t program = getpid();
+    if (jobControl) {
+      signal(SIGTTOU, SIG_IGN);
+      program = fork();
+      if (program == 0) {
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_DFL);
+        close(report[1]);
+        execv(args[0], args.data());
+        _exit(127);
+      }
+      setpgid(program, program);
+      tcsetpgrp(0, program);
+    }
+    ssize_t unused = write(report[1], &program, sizeof program);
+    (void)unused;
+    close(report[1]);
+    if (!jobControl) {
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    // The waiting parent ends as its program ended.
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    signal(WTERMSIG(status), SIG_DFL);
+    kill(getpid(), WTERMSIG(status));
+    _exit(128);
   }
+  close(report[1]);
+  if (read(report[0], &Program, sizeof Program) != sizeof Program) Program = Child;
+  close(report[0]);
 }
 
 void PtySession::Type(const std::string& bytes) {
@@ -134,7 +171,7 @@ int PtySession::WaitExit(int milliseconds) {
   return Status;
 }
 
-void PtySession::Signal(int signal) { kill(Child, signal); }
+void PtySession::Signal(int signal) { kill(Program, signal); }
 
 void PtySession::Resize(int columns, int rows) {
   winsize size = {};

@@ -32,8 +32,11 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   // Starts the program with these variables added to (or replacing those of)
-  // the environment.
-  void Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+  // the environment. jobControl: as a shell with job control starts it, in a
+  // process group of its own under a parent that waits for it, so that a
+  // stop signal stops it.
+  void Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+             bool jobControl = false);
   void Type(const std::string& bytes);
   // Reads output until the predicate holds or the time runs out.
   bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000);
@@ -54,7 +57,7 @@ class PtySession {
   const std::string& Output() const { return All; }
   termios SlaveModes() const;
   termios InitialModes() const { return Initial; }
-  pid_t Pid() const { return Child; }
+  pid_t Pid() const { return Program; }
   const rusage& Usage() const { return ChildUsage; }
 
   // Callbacks from libvterm.
@@ -66,6 +69,7 @@ class PtySession {
 
   int Master = -1, Slave = -1;
   pid_t Child = -1;
+  pid_t Program = -1;  // the program itself, Child or below it
   bool Exited = false;
   int Status = 0;
   rusage ChildUsage = {};

@@ -4,7 +4,8 @@
 //
 //   q end, e runtime-error stop, h/u/k cursor hidden/underline/block,
 //   p DAC entry 7 to red, f fade out and in (64 steps each), g bell,
-//   m cursor to (40, 20).
+//   m cursor to (40, 20), s start C:\USR\BIN\SLEEP 1, S start
+//   C:\USR\BIN\PRINTF child and end.
 #include <cstdint>
 #include <cstring>
 
@@ -108,6 +109,12 @@ int main() {
       case 'm':
         MoveCursor(40, 20);
         break;
+      case 's':
+        StartProgram("C:\\USR\\BIN\\SLEEP", "1");
+        break;
+      case 'S':
+        StartProgram("C:\\USR\\BIN\\PRINTF", "child");
+        EndProgram(0);
       default:
         break;
     }
