@@ -7,12 +7,6 @@ namespace qvx {
 namespace {
 
 // clang-format off
-// Attribute colour -> DAC entry, the VGA attribute controller's text-mode
-// palette registers.
-constexpr uint8_t AttributePalette[16] = {
-  0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-  0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
-};
 // The 16 text colours at their standard DAC values, eight bits per component.
 constexpr uint8_t StandardColours[16][3] = {
   //  red  green  blue
@@ -81,7 +75,7 @@ ColourDepth ColourDepthFor(const char* colorterm, const char* term) {
   return ColourDepth::Basic16;
 }
 
-uint8_t DacEntryOf(int colour) { return AttributePalette[colour & 15]; }
+uint8_t DacEntryOf(int colour) { return TextColourDacEntry[colour & 15]; }
 
 uint32_t TerminalColour(ColourDepth depth, const uint8_t rgb6[3]) {
   int r = EightBit(rgb6[0]), g = EightBit(rgb6[1]), b = EightBit(rgb6[2]);

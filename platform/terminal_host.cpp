@@ -23,7 +23,6 @@ constexpr uint64_t Second = 1'000'000'000;
 constexpr uint64_t Forever = ~uint64_t{0};
 // The blink phase flips every 16 frames, as the card's blink counter does.
 constexpr uint64_t BlinkFrames = 16;
-constexpr uint8_t CtrlC = 3;
 
 uint64_t MonotonicNow() {
   timespec now;
@@ -178,7 +177,9 @@ void Terminal::TakeEvents() {
 void Terminal::Arrived(const uint8_t* bytes, int n) {
   uint64_t now = Now();
   for (int i = 0; i < n; ++i) {
-    Keys.Feed(bytes[i], now);
+    // Piped keys settle an escape sequence only at the end of the input, as
+    // the headless host does: a pipe's timing means nothing.
+    Keys.Feed(bytes[i], LiveKeys ? now : 0);
     if (Keys.TakeBreak()) NoteBreak();
   }
 }
@@ -206,7 +207,7 @@ bool Terminal::ReadInput() {
 void Terminal::Wait(uint64_t until, bool forKey) {
   for (;;) {
     TakeEvents();
-    Keys.Expire(Now());
+    if (LiveKeys) Keys.Expire(Now());
     if (forKey && (Keys.Ready() || BreakWake || InputEnded)) {
       BreakWake = false;
       return;
@@ -216,7 +217,7 @@ void Terminal::Wait(uint64_t until, bool forKey) {
     uint64_t deadline = until;
     bool blinking = Shown && Fits && !ChildScreen && Screen.Blinking();
     if (blinking && NextBlinkFlip(now) < deadline) deadline = NextBlinkFlip(now);
-    uint64_t keyDeadline = Keys.Deadline();
+    uint64_t keyDeadline = LiveKeys ? Keys.Deadline() : 0;
     if (keyDeadline && keyDeadline < deadline) deadline = keyDeadline;
 
     pollfd fds[2];
@@ -249,7 +250,7 @@ KeyPoll Terminal::ReadKey(BiosKey& key, bool wait) {
   for (;;) {
     while (!Keys.Ready() && !BreakPending && ReadInput()) {
     }
-    Keys.Expire(Now());
+    if (LiveKeys) Keys.Expire(Now());
     if (BreakPending) {
       BreakPending = false;
       return KeyPoll::Break;

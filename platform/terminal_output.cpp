@@ -35,19 +35,6 @@ void TerminalOutput::Csi() {
   Byte('[');
 }
 
-void TerminalOutput::CodePoint(uint32_t c) {
-  if (c < 0x80) {
-    Byte(static_cast<uint8_t>(c));
-  } else if (c < 0x800) {
-    Byte(static_cast<uint8_t>(0xC0 | (c >> 6)));
-    Byte(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-  } else {
-    Byte(static_cast<uint8_t>(0xE0 | (c >> 12)));
-    Byte(static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-    Byte(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-  }
-}
-
 void TerminalOutput::Flush() {
   if (Fd < 0) return;
   int done = 0;

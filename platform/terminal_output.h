@@ -22,8 +22,6 @@ class TerminalOutput {
   void Number(unsigned n);
   // The control sequence introducer, ESC [.
   void Csi();
-  // A Unicode code point as UTF-8.
-  void CodePoint(uint32_t c);
 
   // Writes everything gathered; a failing terminal (hung up) loses it.
   void Flush();

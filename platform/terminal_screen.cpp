@@ -1,6 +1,6 @@
 #include "platform/terminal_screen.h"
 
-#include "platform/terminal_glyphs_stub.h"
+#include "platform/cp437.h"
 
 namespace qvx {
 
@@ -11,9 +11,9 @@ bool BlankGlyph(uint8_t code) { return code == 0x00 || code == 0x20 || code == 0
 
 }  // namespace
 
-CursorLook CursorLookFor(uint8_t start, uint8_t end) {
-  if (start & 0x20) return CursorLook::Hidden;
-  int first = start & 0x1F, last = end & 0x1F;
+CursorLook CursorLookFor(const Machine& pc) {
+  if (CursorHidden(pc)) return CursorLook::Hidden;
+  int first = pc.CursorStart & 0x1F, last = pc.CursorEnd & 0x1F;
   // The card draws no cursor when the start line lies below the end line.
   if (first > last) return CursorLook::Hidden;
   // Half the cell or more looks like a block, less like an underline.
@@ -70,7 +70,7 @@ void TerminalScreen::SetPen(const Cell& c, TerminalOutput& out) {
 }
 
 void TerminalScreen::ShowCursor(const Machine& pc, TerminalOutput& out) {
-  CursorLook look = CursorLookFor(pc.CursorStart, pc.CursorEnd);
+  CursorLook look = CursorLookFor(pc);
   if (look == CursorLook::Hidden) {
     if (CursorShown != 0) out.Bytes("\x1B[?25l");
     CursorShown = 0;
@@ -123,7 +123,8 @@ bool TerminalScreen::Paint(const Machine& pc, bool blinkOff, TerminalOutput& out
     }
     MoveTo(i, out);
     SetPen(want, out);
-    out.CodePoint(Cp437CodePoint(want.Glyph));
+    uint8_t glyph[4];
+    out.Bytes(glyph, EncodeCp437(want.Glyph, glyph));
     shown = want;
     At = i % ScreenColumns == ScreenColumns - 1 ? -1 : i + 1;
   }

@@ -11,9 +11,10 @@
 
 namespace qvx {
 
-// How the hardware cursor looks for a cursor-type start and end value.
+// How the hardware cursor looks with the machine's cursor-type start and end
+// lines.
 enum class CursorLook : uint8_t { Hidden, Underline, Block };
-CursorLook CursorLookFor(uint8_t start, uint8_t end);
+CursorLook CursorLookFor(const Machine& pc);
 
 // The screen is drawn at the terminal's top-left corner.
 class TerminalScreen {

@@ -80,7 +80,6 @@ int main() {
   SetBackground(0);
   SetCursorType(6, 7);
   for (;;) {
-    Pc().TheHost->Present(Pc());  // TEMPORARY until the console presents at key waits
     uint8_t c = TakeKey();
     WriteHex(c);
     switch (c) {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/terminal_glyphs_stub.h"
+#include "platform/cp437.h"
 #include "tests/terminal/pty_session.h"
 
 namespace qvx::testing {
@@ -39,7 +39,7 @@ TEST(TerminalScreen, ShowsEveryGlyphInItsColours) {
   for (int i = 0; i < 256; ++i) {
     ScreenCell c = s.Cell(i % 80 + 1, i / 80 + 1);
     bool blank = i == 0 || i == 0x20 || i == 0xFF;
-    EXPECT_EQ(c.Char, blank ? uint32_t{' '} : Cp437CodePoint(static_cast<uint8_t>(i))) << "code " << i;
+    EXPECT_EQ(c.Char, blank ? uint32_t{' '} : Cp437Glyphs[i]) << "code " << i;
     EXPECT_EQ(c.Background, Rgb[0]) << "code " << i;
     if (!blank) {
       EXPECT_EQ(c.Foreground, Rgb[7]) << "code " << i;
