@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -23,6 +24,15 @@ bool Ready(PtySession& s) {
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+// The process state letter in /proc: T while stopped.
+bool Stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
 }
 
 bool Raw(const termios& t) { return !(t.c_lflag & (ECHO | ICANON)); }
@@ -107,6 +117,8 @@ TEST(TerminalModes, HandedBackWhileStopped) {
   s.Signal(SIGTSTP);
   EXPECT_TRUE(s.WaitFor([&] { return SameModes(s.SlaveModes(), s.InitialModes()); }));
   EXPECT_TRUE(s.WaitFor([&] { return s.CursorVisible(); }));
+  ASSERT_TRUE(s.WaitFor([&] { return Stopped(s.Pid()); }));
+  EXPECT_TRUE(SameModes(s.SlaveModes(), s.InitialModes()));
   s.Signal(SIGCONT);
   EXPECT_TRUE(s.WaitFor([&] { return Raw(s.SlaveModes()); }));
   s.Type("x");
