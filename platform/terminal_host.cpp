@@ -237,6 +237,9 @@ void Terminal::Wait(uint64_t until, bool forKey) {
       limit = &timeout;
     }
     int ready = ppoll(fds, count, limit, nullptr);
+    // The pipe is emptied before the flags are looked at, so a signal that
+    // comes meanwhile leaves a byte that wakes the next poll.
+    if (ready > 0 && SignalWakeFd() >= 0 && fds[0].revents) DrainSignalWake();
     if (ready > 0 && input >= 0 && fds[input].revents) ReadInput();
     if (blinking && Now() >= NextBlinkFlip(now)) {
       Draw();

@@ -197,11 +197,14 @@ void SetEndPlace(EndPlace place) { EndAt = static_cast<sig_atomic_t>(place); }
 
 int SignalWakeFd() { return WakePipe[0]; }
 
-TerminalEvents TakeTerminalEvents() {
+void DrainSignalWake() {
   char drain[64];
   if (WakePipe[0] >= 0)
     while (read(WakePipe[0], drain, sizeof drain) > 0) {
     }
+}
+
+TerminalEvents TakeTerminalEvents() {
   TerminalEvents e;
   if (BreakSeen) {
     BreakSeen = 0;

@@ -37,7 +37,9 @@ void HandBackTerminal();
 // The read end of a pipe that the handlers write a byte to, so that a poll
 // wakes for a signal that came just before it; -1 before TakeTerminal.
 int SignalWakeFd();
-// Takes the events noted since the last call, emptying the wake pipe.
+// Empties that pipe; called when a poll finds it readable.
+void DrainSignalWake();
+// Takes the events noted since the last call.
 TerminalEvents TakeTerminalEvents();
 
 // The terminal's size; 0 when unknown.

@@ -1,5 +1,7 @@
 #include "platform/terminal_screen.h"
 
+#include <cstring>
+
 #include "platform/cp437.h"
 
 namespace qvx {
@@ -22,6 +24,7 @@ CursorLook CursorLookFor(const Machine& pc) {
 
 void TerminalScreen::Forget() {
   for (Cell& c : Cells) c.Known = false;
+  LastKnown = false;
   At = -1;
   ForegroundKnown = BackgroundKnown = false;
   CursorShown = -1;
@@ -93,6 +96,17 @@ void TerminalScreen::ShowCursor(const Machine& pc, TerminalOutput& out) {
 bool TerminalScreen::Paint(const Machine& pc, bool blinkOff, TerminalOutput& out) {
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = TerminalColour(Depth, pc.Dac[DacEntryOf(i)]);
+  const uint8_t cursor[4] = {pc.CursorColumn, pc.CursorRow, pc.CursorStart, pc.CursorEnd};
+  if (LastKnown && (LastBlinkOff == blinkOff || !AnyBlink) &&
+      std::memcmp(LastVideo, pc.Video, VideoBytes) == 0 &&
+      std::memcmp(LastColours, colours, sizeof colours) == 0 &&
+      std::memcmp(LastCursor, cursor, sizeof cursor) == 0)
+    return false;
+  LastKnown = true;
+  std::memcpy(LastVideo, pc.Video, VideoBytes);
+  std::memcpy(LastColours, colours, sizeof colours);
+  std::memcpy(LastCursor, cursor, sizeof cursor);
+  LastBlinkOff = blinkOff;
 
   bool sent = false;
   AnyBlink = false;

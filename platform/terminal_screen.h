@@ -45,6 +45,14 @@ class TerminalScreen {
   void ShowCursor(const Machine& pc, TerminalOutput& out);
 
   Cell Cells[ScreenColumns * ScreenRows] = {};
+  // What the last Paint was given, so that a frame in which nothing changed
+  // costs a comparison and no more (a program waiting for a key presents 70
+  // times a second).
+  bool LastKnown = false;
+  uint8_t LastVideo[VideoBytes] = {};
+  uint32_t LastColours[16] = {};
+  bool LastBlinkOff = false;
+  uint8_t LastCursor[4] = {};
   bool AnyBlink = false;
   int At = -1;  // the cell under the terminal's cursor; -1 unknown
   bool ForegroundKnown = false, BackgroundKnown = false;

@@ -36,8 +36,14 @@ TEST(TerminalKeys, ByteSequencesBecomeBiosCodes) {
       {"F12", "\x1B[24~", "00 86"},
       {"Alt+x", "\x1Bx", "00 2D"},
       {"UTF-8 e acute", "\xC3\xA9", "82"},
-      {"unmappable character", "\xE2\x82\xAC" "a", "61"},
-      {"bracketed paste", "\x1B[200~a\x1B" "b\x1B[201~", "61 1B 62"},
+      {"unmappable character",
+       "\xE2\x82\xAC"
+       "a",
+       "61"},
+      {"bracketed paste",
+       "\x1B[200~a\x1B"
+       "b\x1B[201~",
+       "61 1B 62"},
   };
   for (const KeyCase& c : cases) {
     PtySession s;
