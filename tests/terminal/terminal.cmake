@@ -30,3 +30,8 @@ if(QVX_VTERM AND QVX_VTERM_INCLUDE)
 else()
   message(STATUS "libvterm not found: the terminal host's end-to-end tests are left out")
 endif()
+
+if(TARGET qvx_terminal_tests AND TARGET qvx_alloc_counter)
+  target_compile_definitions(qvx_terminal_tests PRIVATE QVX_ALLOC_COUNTER="$<TARGET_FILE:qvx_alloc_counter>")
+  add_dependencies(qvx_terminal_tests qvx_alloc_counter)
+endif()
