@@ -55,7 +55,7 @@ class Terminal final : public Host {
 
  private:
   void Take();
-  void CheckSize();
+  void CheckSize(bool clear);
   void Draw();
   void TakeEvents();
   void NoteBreak();
@@ -71,9 +71,10 @@ class Terminal final : public Host {
   TerminalScreen Screen;
   TerminalKeys Keys;
   const Machine* Shown = nullptr;
-  bool LiveKeys = false;  // standard input is a terminal
-  bool Taken = false;
-  bool Fits = true;  // at least 80x25, or of unknown size
+  bool LiveKeys = false;   // standard input is a terminal
+  bool Taken = false;      // the terminal's modes are ours
+  bool Suspended = false;  // a started program has the terminal
+  bool Fits = true;        // at least 80x25, or of unknown size
   int Columns = 0, Rows = 0;
   bool InputEnded = false;
   bool BreakPending = false;  // for ReadKey to report
@@ -97,8 +98,7 @@ Terminal::Terminal() {
   Out.Bytes(";1H");
   for (int i = 0; i < rows; ++i) Out.Byte('\n');
   Out.Bytes("\x1B[H\x1B[0m");
-  Fits = true;
-  CheckSize();
+  CheckSize(false);
   Out.Flush();
 }
 
@@ -109,11 +109,12 @@ void Terminal::Take() {
   Screen.Forget();
 }
 
-void Terminal::CheckSize() {
+// clear: the terminal may show anything (after a resize, which may rewrap
+// what is on it); the screen is drawn anew.
+void Terminal::CheckSize(bool clear) {
   TerminalSize(STDOUT_FILENO, Columns, Rows);
   bool fits = SizeFits();
-  // A resize may rewrap what is on the terminal, so the screen is drawn anew.
-  Out.Bytes("\x1B[0m\x1B[H\x1B[2J");
+  if (clear) Out.Bytes("\x1B[0m\x1B[H\x1B[2J");
   Screen.Forget();
   Fits = fits;
   // Drawing over what a started program left begins now.
@@ -135,7 +136,7 @@ bool Terminal::ChildScreenStays(const Machine& pc) const {
 }
 
 void Terminal::Draw() {
-  if (!Shown || !Fits || !Taken) return;
+  if (!Shown || !Fits || Suspended) return;
   if (ChildScreen) {
     if (ChildScreenStays(*Shown)) return;
     ChildScreen = false;
@@ -162,12 +163,13 @@ void Terminal::NoteBreak() {
 
 void Terminal::TakeEvents() {
   TerminalEvents e = TakeTerminalEvents();
-  if (e.Resumed && Taken) {
+  if (Suspended) return;
+  if (e.Resumed) {
     Take();
     e.Resized = true;
   }
-  if (e.Resized && Taken) {
-    CheckSize();
+  if (e.Resized) {
+    CheckSize(true);
     Draw();
     Out.Flush();
   }
@@ -282,9 +284,11 @@ void Terminal::Suspend() {
   SetEndPlace(EndPlace::Here);
   HandBackTerminal();
   Taken = false;
+  Suspended = true;
 }
 
 void Terminal::Resume() {
+  Suspended = false;
   Take();
   // A Ctrl-C typed into the started program was that program's.
   TakeTerminalEvents();
