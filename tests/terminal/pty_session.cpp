@@ -52,6 +52,12 @@ void AppendUtf8(std::string& s, uint32_t c) {
 
 std::string DemoProgram() { return std::string(QVX_BUILD_DIR) + "/tests/terminal/qvx-terminal-demo"; }
 
+bool DemoReady(PtySession& s) {
+  return s.WaitFor([&] { return s.RowText(12).rfind("keys:", 0) == 0 && s.CursorRow() == 13; });
+}
+
+const std::vector<std::string> TrueColour = {"TERM=xterm-256color", "COLORTERM=truecolor"};
+
 PtySession::PtySession(int columns, int rows) {
   winsize size = {};
   size.ws_col = static_cast<unsigned short>(columns);

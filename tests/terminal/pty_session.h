@@ -84,5 +84,9 @@ class PtySession {
 
 // Where the test programs were built.
 std::string DemoProgram();
+// The demo has drawn its screen and waits for keys.
+bool DemoReady(PtySession& s);
+// A terminal that announces 24-bit colour.
+extern const std::vector<std::string> TrueColour;
 
 }  // namespace qvx::testing

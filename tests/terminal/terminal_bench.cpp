@@ -16,10 +16,6 @@ using namespace qvx::testing;
 
 namespace {
 
-bool Ready(PtySession& s) {
-  return s.WaitFor([&] { return s.RowText(12).rfind("keys:", 0) == 0 && s.CursorRow() == 13; });
-}
-
 size_t Count(const std::string& s, const std::string& part, size_t from) {
   size_t n = 0;
   for (size_t at = s.find(part, from); at != std::string::npos; at = s.find(part, at + 1)) ++n;
@@ -33,7 +29,7 @@ double Seconds(const timeval& t) {
 void Fade(const char* name, const std::vector<std::string>& env) {
   PtySession s;
   s.Start({DemoProgram()}, env);
-  if (!Ready(s)) {
+  if (!DemoReady(s)) {
     std::printf("%s: the demo did not start\n", name);
     return;
   }
@@ -52,8 +48,8 @@ void Fade(const char* name, const std::vector<std::string>& env) {
 
 void Idle(int seconds) {
   PtySession s;
-  s.Start({DemoProgram()}, {"TERM=xterm-256color", "COLORTERM=truecolor"});
-  if (!Ready(s)) return;
+  s.Start({DemoProgram()}, TrueColour);
+  if (!DemoReady(s)) return;
   s.WaitFor([] { return false; }, seconds * 1000);
   s.Type("q");
   s.WaitExit();

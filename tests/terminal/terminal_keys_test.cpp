@@ -10,12 +10,6 @@
 namespace qvx::testing {
 namespace {
 
-const std::vector<std::string> TrueColour = {"TERM=xterm-256color", "COLORTERM=truecolor"};
-
-bool Ready(PtySession& s) {
-  return s.WaitFor([&] { return s.RowText(12).rfind("keys:", 0) == 0 && s.CursorRow() == 13; });
-}
-
 struct KeyCase {
   const char* Name;
   std::string Bytes;
@@ -48,7 +42,7 @@ TEST(TerminalKeys, ByteSequencesBecomeBiosCodes) {
   for (const KeyCase& c : cases) {
     PtySession s;
     s.Start({DemoProgram()}, TrueColour);
-    ASSERT_TRUE(Ready(s)) << c.Name;
+    ASSERT_TRUE(DemoReady(s)) << c.Name;
     s.Type(c.Bytes);
     EXPECT_TRUE(s.WaitFor([&] { return s.RowText(13) == c.Logged; }, 3000))
         << c.Name << ": logged \"" << s.RowText(13) << "\"";
@@ -60,7 +54,7 @@ TEST(TerminalKeys, ByteSequencesBecomeBiosCodes) {
 TEST(TerminalKeys, EscFollowedLaterByALetterIsTwoKeys) {
   PtySession s;
   s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(Ready(s));
+  ASSERT_TRUE(DemoReady(s));
   s.Type("\x1B");
   ASSERT_TRUE(s.WaitFor([&] { return s.RowText(13) == "1B"; }));
   s.Type("x");
@@ -74,7 +68,7 @@ TEST(TerminalKeys, EscFollowedLaterByALetterIsTwoKeys) {
 TEST(TerminalKeys, CtrlCIsCtrlBreak) {
   PtySession s(80, 30);
   s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(Ready(s));
+  ASSERT_TRUE(DemoReady(s));
   s.Type("\x03");
   EXPECT_EQ(s.WaitExit(), 255 << 8);
   EXPECT_EQ(s.RowText(13), "^C");

@@ -15,12 +15,6 @@
 namespace qvx::testing {
 namespace {
 
-const std::vector<std::string> TrueColour = {"TERM=xterm-256color", "COLORTERM=truecolor"};
-
-bool Ready(PtySession& s) {
-  return s.WaitFor([&] { return s.RowText(12).rfind("keys:", 0) == 0 && s.CursorRow() == 13; });
-}
-
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
@@ -98,7 +92,7 @@ TEST(TerminalModes, HandedBackOnEveryWayOut) {
     // line under it can be read.
     PtySession s(80, 30);
     s.Start({DemoProgram()}, TrueColour);
-    ASSERT_TRUE(Ready(s)) << way.Name;
+    ASSERT_TRUE(DemoReady(s)) << way.Name;
     EXPECT_TRUE(Raw(s.SlaveModes())) << way.Name;
     way.Do(s);
     int status = s.WaitExit();
@@ -113,7 +107,7 @@ TEST(TerminalModes, HandedBackOnEveryWayOut) {
 TEST(TerminalModes, HandedBackWhileStopped) {
   PtySession s;
   s.Start({DemoProgram()}, TrueColour, true);
-  ASSERT_TRUE(Ready(s));
+  ASSERT_TRUE(DemoReady(s));
   s.Signal(SIGTSTP);
   EXPECT_TRUE(s.WaitFor([&] { return SameModes(s.SlaveModes(), s.InitialModes()); }));
   EXPECT_TRUE(s.WaitFor([&] { return s.CursorVisible(); }));
@@ -132,7 +126,7 @@ TEST(TerminalModes, HandedBackWhileStopped) {
 TEST(TerminalModes, StartedProgramGetsTheTerminalAsFound) {
   PtySession s;
   s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(Ready(s));
+  ASSERT_TRUE(DemoReady(s));
   s.Type("s");  // sleep 1
   EXPECT_TRUE(s.WaitFor([&] { return SameModes(s.SlaveModes(), s.InitialModes()); }));
   EXPECT_TRUE(s.CursorVisible());
@@ -148,7 +142,7 @@ TEST(TerminalModes, StartedProgramGetsTheTerminalAsFound) {
 TEST(TerminalModes, StartedProgramsScreenStaysAtTheEnd) {
   PtySession s;
   s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(Ready(s));
+  ASSERT_TRUE(DemoReady(s));
   s.Type("S");  // printf child, then the end
   EXPECT_EQ(s.WaitExit(), 0);
   EXPECT_EQ(s.RowText(13), "53 child");

@@ -19,12 +19,6 @@ constexpr uint32_t Rgb[16] = {
 };
 // clang-format on
 
-const std::vector<std::string> TrueColour = {"TERM=xterm-256color", "COLORTERM=truecolor"};
-
-bool Ready(PtySession& s) {
-  return s.WaitFor([&] { return s.RowText(12).rfind("keys:", 0) == 0 && s.CursorRow() == 13; });
-}
-
 // The codes logged on row 13 since the start.
 std::string Logged(PtySession& s) { return s.RowText(13); }
 
@@ -35,7 +29,7 @@ bool LoggedIs(PtySession& s, const std::string& want) {
 TEST(TerminalScreen, ShowsEveryGlyphInItsColours) {
   PtySession s;
   s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(Ready(s));
+  ASSERT_TRUE(DemoReady(s));
   for (int i = 0; i < 256; ++i) {
     ScreenCell c = s.Cell(i % 80 + 1, i / 80 + 1);
     bool blank = i == 0 || i == 0x20 || i == 0xFF;
@@ -62,7 +56,7 @@ TEST(TerminalScreen, ShowsEveryGlyphInItsColours) {
 TEST(TerminalScreen, BlinkingCellsShowTheirBackgroundInTheOffPhase) {
   PtySession s;
   s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(Ready(s));
+  ASSERT_TRUE(DemoReady(s));
   int cell = 400 + 0x8C;  // blinking light red on black
   auto on = [&] { return s.Cell(cell % 80 + 1, cell / 80 + 1).Char == uint32_t('A' + 0x8C % 26); };
   EXPECT_TRUE(s.WaitFor([&] { return on(); }, 1000));
@@ -77,7 +71,7 @@ TEST(TerminalScreen, BlinkingCellsShowTheirBackgroundInTheOffPhase) {
 TEST(TerminalScreen, CursorFollowsPositionAndShape) {
   PtySession s;
   s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(Ready(s));
+  ASSERT_TRUE(DemoReady(s));
   EXPECT_EQ(s.CursorColumn(), 1);
   EXPECT_TRUE(s.CursorVisible());
   EXPECT_EQ(s.CursorShape(), 2);  // underline
@@ -99,7 +93,7 @@ TEST(TerminalScreen, CursorFollowsPositionAndShape) {
 TEST(TerminalScreen, DacChangeRepaintsTheCellsThatUseIt) {
   PtySession s;
   s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(Ready(s));
+  ASSERT_TRUE(DemoReady(s));
   s.Type("p");
   EXPECT_TRUE(s.WaitFor([&] { return s.Cell(2, 1).Foreground == 0xFF0000; }));
   EXPECT_EQ(s.Cell(400 % 80 + 1 + 0x0F, 400 / 80 + 1).Foreground, Rgb[15]);
@@ -110,7 +104,7 @@ TEST(TerminalScreen, DacChangeRepaintsTheCellsThatUseIt) {
 TEST(TerminalScreen, BellRingsTheTerminal) {
   PtySession s;
   s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(Ready(s));
+  ASSERT_TRUE(DemoReady(s));
   s.Type("g");
   EXPECT_TRUE(s.WaitFor([&] { return s.Bells() == 1; }));
   s.Type("q");
@@ -131,7 +125,7 @@ TEST(TerminalScreen, FallsBackTo256And16Colours) {
   for (const Case& c : cases) {
     PtySession s;
     s.Start({DemoProgram()}, c.Env);
-    ASSERT_TRUE(Ready(s)) << c.Env[0];
+    ASSERT_TRUE(DemoReady(s)) << c.Env[0];
     ScreenCell grey = s.Cell(2, 1);
     EXPECT_EQ(grey.Indexed, c.Indexed) << c.Env[0];
     EXPECT_EQ(grey.Foreground, c.Grey) << c.Env[0];
@@ -148,7 +142,7 @@ TEST(TerminalScreen, SmallTerminalShowsANoticeUntilItFits) {
   ASSERT_TRUE(s.WaitFor([&] { return s.RowText(1).find("at least 80 x 25") != std::string::npos; }));
   EXPECT_NE(s.RowText(2).find("60 x 20"), std::string::npos);
   s.Resize(80, 25);
-  ASSERT_TRUE(Ready(s));
+  ASSERT_TRUE(DemoReady(s));
   EXPECT_EQ(s.Cell(48, 2).Char, 0x2302u);  // code 7Fh
   s.Type("q");
   EXPECT_EQ(s.WaitExit(), 0);
@@ -157,7 +151,7 @@ TEST(TerminalScreen, SmallTerminalShowsANoticeUntilItFits) {
 TEST(TerminalScreen, ResizeRepaints) {
   PtySession s;
   s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(Ready(s));
+  ASSERT_TRUE(DemoReady(s));
   s.Resize(100, 30);
   s.Type("x");
   ASSERT_TRUE(LoggedIs(s, "78"));
