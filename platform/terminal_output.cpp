@@ -1,6 +1,7 @@
 #include "platform/terminal_output.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace qvx {
@@ -41,6 +42,12 @@ void TerminalOutput::Flush() {
   while (done < Used) {
     ssize_t n = write(Fd, Buffer + done, static_cast<size_t>(Used - done));
     if (n < 0 && errno == EINTR) continue;
+    // A terminal left non-blocking by someone else takes the rest once it
+    // has room; one that stays full for a second has gone away.
+    if (n < 0 && errno == EAGAIN) {
+      pollfd room{Fd, POLLOUT, 0};
+      if (poll(&room, 1, 1000) > 0) continue;
+    }
     if (n <= 0) break;
     done += static_cast<int>(n);
     Total += static_cast<uint64_t>(n);
