@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/terminal/pty_session.h"
@@ -46,6 +47,27 @@ void Fade(const char* name, const std::vector<std::string>& env) {
   s.WaitExit();
 }
 
+// The installer from its start to its destination field: the start-up
+// messages, the fade out, the picture and the fade in.
+void StartUp() {
+  std::string installer = std::string(QVX_BUILD_DIR) + "/qvx-install";
+  char pattern[] = "/tmp/qvx-terminal-bench-XXXXXX";
+  std::string drive = mkdtemp(pattern);
+  PtySession s;
+  auto start = std::chrono::steady_clock::now();
+  s.Start({"/bin/sh", "-c", "cd '" + drive + "' && exec '" + installer + "'"},
+          {"TERM=xterm-256color", "COLORTERM=truecolor", "QVX_DRIVE_C=" + drive});
+  bool open = s.WaitFor([&] { return s.CursorVisible() && s.CursorShape() == 2; }, 10000);
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("installer start-up to its field (24-bit): %s%zu bytes, %zu frames sent, %.2f s\n",
+              open ? "" : "(field never opened) ", s.Output().size(), Count(s.Output(), "\x1B[?2026h", 0),
+              took);
+  s.Type("\x03");
+  s.WaitExit();
+  std::string clean = "rm -rf '" + drive + "'";
+  if (std::system(clean.c_str()) != 0) std::printf("could not remove %s\n", drive.c_str());
+}
+
 void Idle(int seconds) {
   PtySession s;
   s.Start({DemoProgram()}, TrueColour);
@@ -64,6 +86,7 @@ int main() {
   Fade("24-bit", {"TERM=xterm-256color", "COLORTERM=truecolor"});
   Fade("256", {"TERM=xterm-256color", "COLORTERM="});
   Fade("16", {"TERM=xterm", "COLORTERM="});
+  StartUp();
   Idle(0);
   Idle(10);
   return 0;
