@@ -16,6 +16,7 @@
 #include "platform/directories.h"
 #include "platform/drives.h"
 #include "platform/runtime_error.h"
+#include "screen/progress.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_machine.h"
 
@@ -105,8 +106,10 @@ class ExtractPackageTest : public ::testing::Test {
     }
   }
 
-  // The final key wait gets its key.
+  // As the main sequence leaves it: the bar begins at (43, 8), and the final
+  // key wait gets its key.
   void Run(const char* destination = "C:\\DEST") {
+    ProgressCursor = {43, 8};
     Machine.Host.Type("k");
     ExtractPackage(destination);
   }
@@ -235,6 +238,42 @@ TEST_F(ExtractPackageTest, MakesTheStartDirectoryAndDriveCurrentAgain) {
   EXPECT_EQ(ReadTree(driveD + "/OUT"), (Tree{{"A", "a"}, {"SUB/", ""}, {"SUB/B", "bc"}, {"SUB/PAD", ""}}));
   EXPECT_EQ(ReadTree(Machine.DriveC), (Tree{{"START/", ""}}));
   fs::remove_all(driveD);
+}
+
+TEST_F(ExtractPackageTest, ReportsEveryRowOnTheScreen) {
+  std::vector<Row> rows;
+  for (int n = 1; n <= 15; ++n) rows.push_back(n == 5 ? Dir("DOCS") : File("F" + std::to_string(n), 1));
+  rows.push_back(File("SIXTEEN.TXT", 2));
+  rows.push_back(Dir("DATA"));
+  rows.push_back(File("LAST.DA_", 2));
+  fs::create_directory(Machine.DriveC + "/DEST");
+  std::ofstream(Machine.DriveC + "/TEMPINST.QVX", std::ios::binary) << std::string(14, 'x') << "ssA" << '\0';
+  UseTable(rows);
+
+  Run();
+
+  // The last three rows' lines, the directory below the destination in front
+  // of a file's name, and the widened file under the name it was packed with.
+  const char* window[] = {
+      "DOCS\\SIXTEEN.TXT                ",  //
+      "DATA\\                           ",  //
+      "DATA\\LAST.DA_                   ",  //
+      "                                ",   //
+      "done!  press any key to exit!   ",
+  };
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(Machine.RowText(14 + k, 47, 32), window[k]) << "message row " << 14 + k;
+    for (int c = 47; c <= 78; ++c) EXPECT_EQ(Machine.Attr(c, 14 + k), 0x0F) << c << "," << 14 + k;
+  }
+  EXPECT_EQ(Machine.RowText(8, 43, 31), std::string(25, '\xb0') + "[100%]");
+  for (int c = 43; c <= 67; ++c) EXPECT_EQ(Machine.Attr(c, 8), 0x40) << "bar cell " << c;
+  EXPECT_EQ(ReadTree(Machine.DriveC + "/DEST/DATA"), (Tree{{"LAST.DAC", "A"}}));
+  // The markers of the end: path creation, unpacking and erasing done,
+  // "done!" blinking.
+  EXPECT_EQ(Machine.Attr(40, 11), 0x0C);
+  EXPECT_EQ(Machine.Attr(60, 11), 0x0C);
+  EXPECT_EQ(Machine.Attr(40, 12), 0x0C);
+  EXPECT_EQ(Machine.Attr(60, 12), 0x8C);
 }
 
 TEST_F(ExtractPackageTest, WaitsForTheFinalKeyOnlyWhenEverythingIsDone) {

@@ -16,7 +16,7 @@ mkdir -p "$pkg/src"
 cp "$picture" "$pkg/screen.bin"
 printf 'a readme\r\n' >"$pkg/src/README.TXT"
 : >"$pkg/src/EMPTY.TXT"
-python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)) * 9 + b"\x1a\r\n")' >"$pkg/src/ALL.BIN"
+/usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)) * 9 + b"\x1a\r\n")' >"$pkg/src/ALL.BIN"
 printf '#!/bin/sh\npwd >VIEWER.RAN\n' >"$pkg/src/QVX-INFO.EXE"
 rows=$'[[row]]\nfile = "README.TXT"\nsource = "src/README.TXT"\n'
 rows+=$'[[row]]\nfile = "ALL.BI_"\nsource = "src/ALL.BIN"\nwiden = true\n'
@@ -63,4 +63,23 @@ printf 'C:\\PLAIN.TXT\rk' | QVX_DRIVE_C="$work/drive" "$work/installer" >"$work/
 [ "$(cat "$work/out")" = $'Runtime error 003 at 0203:0002.\r' ] || fail "output: $(od -c "$work/out")"
 [ -s "$work/drive/START/TEMPINST.QVX" ] || fail "the temp archive was not left"
 [ "$(cat "$work/drive/PLAIN.TXT")" = text ] || fail "PLAIN.TXT changed"
-echo "package installed and the failure reported"
+
+# A read-only file of the second row's name: the screen shows the line of the
+# row that failed and the bar cell of the row before it.
+mkdir -p "$work/drive/RO"
+echo keep >"$work/drive/RO/ALL.BI_"
+chmod 444 "$work/drive/RO/ALL.BI_"
+status=0
+printf 'C:\\RO\rk' | QVX_DRIVE_C="$work/drive" QVX_SCREEN_DUMP="$work/screen" "$work/installer" >"$work/out" ||
+  status=$?
+[ "$status" -eq 5 ] || fail "exit code $status for a read-only file"
+[ "$(cat "$work/out")" = $'Runtime error 005 at 0203:0003.\r' ] || fail "output: $(od -c "$work/out")"
+[ "$(cat "$work/drive/RO/ALL.BI_")" = keep ] || fail "the read-only file changed"
+/usr/bin/python3 - "$work/screen" <<'PY' || fail "the screen at the failure"
+import sys
+rows = open(sys.argv[1], encoding="utf-8").read().split("\n")[:25]
+window = [rows[13 + k][46:78].rstrip() for k in range(5)]
+assert window == ["README.TXT", "ALL.BI_", "", "", ""], window
+assert rows[7][42:73] == "\u2591" + " " * 24 + "[..4%]", rows[7][42:73]
+PY
+echo "package installed and the failures reported"
