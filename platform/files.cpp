@@ -294,7 +294,7 @@ void CreateCharFile(CharFile& f, const FileName& name) {
   f.Handle = CreateEmptied(name, O_WRONLY);
 }
 
-uint8_t ReadChar(CharFile& f) {
+uint8_t RefillAndReadChar(CharFile& f) {
   if (!Opened(f.Handle)) return EndOfFile;
   if (f.Writing) {
     SetIoError(AccessDenied);
@@ -320,7 +320,7 @@ uint8_t ReadChar(CharFile& f) {
   return f.Buffer[f.Next++];
 }
 
-void WriteChar(CharFile& f, uint8_t byte) {
+void WriteCharAndFlush(CharFile& f, uint8_t byte) {
   if (!Opened(f.Handle)) return;
   if (!f.Writing) {
     SetIoError(AccessDenied);

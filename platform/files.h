@@ -63,9 +63,22 @@ void OpenCharFile(CharFile& f, const FileName& name);
 // A new or emptied file for writing.
 void CreateCharFile(CharFile& f, const FileName& name);
 // The next byte, unchanged; at and past the end 26 on every call, no error.
-uint8_t ReadChar(CharFile& f);
+uint8_t RefillAndReadChar(CharFile& f);
+// The buffered byte is taken here, in the caller, since a file is copied one
+// byte at a time and only one call in 128 needs the host.
+inline uint8_t ReadChar(CharFile& f) {
+  if (!f.Writing && f.Next < f.Fill) return f.Buffer[f.Next++];
+  return RefillAndReadChar(f);
+}
 // Appends the byte unchanged; the buffer goes out when full (101 when short).
-void WriteChar(CharFile& f, uint8_t byte);
+void WriteCharAndFlush(CharFile& f, uint8_t byte);
+inline void WriteChar(CharFile& f, uint8_t byte) {
+  if (f.Writing && f.Fill < CharBufferSize - 1) {
+    f.Buffer[f.Fill++] = byte;
+    return;
+  }
+  WriteCharAndFlush(f, byte);
+}
 // Writes out a written file's buffer first.
 void CloseFile(CharFile& f);
 void EraseFile(CharFile& f);
