@@ -11,27 +11,56 @@
 namespace qvx {
 
 constexpr int HostPathMax = 4096;
+// The longest current directory below a root that still fits a DOS path
+// behind "C:\".
+constexpr int DriveDirectoryMax = 252;
 
 // Forgets every mapping, then maps the drives that the environment names.
 // C: defaults to "/"; its current directory is the host working directory
 // when that lies inside C:'s directory, otherwise its root.
 void MapDrivesFromEnvironment();
-// Maps one drive (letter A-Z) to a host directory, current directory its
-// root; for tests and the environment. An empty hostDir unmaps it.
+// Maps one drive (letter A-Z, either case) to a host directory, current
+// directory its root; for tests and the environment. An empty hostDir unmaps
+// it. Mapping a drive also prepares the host for the file services (a
+// file-size limit shows as a full disk instead of a signal).
 void MapDrive(char letter, const char* hostDir);
 // Forgets every mapping and makes C: current.
 void UnmapAllDrives();
 bool DriveMapped(char letter);
 char CurrentDrive();
+// Makes the drive current; false, changing nothing, when it is not mapped.
+bool SelectDrive(char letter);
 // The drive's current directory below its root, without drive or leading
 // backslash ("GAMES\QVX", empty at the root).
 String DriveDirectory(char letter);
+// The drive that a DOS name starts on: its letter (upper case) when it begins
+// with one and a colon, otherwise the current drive.
+char DriveOfName(const uint8_t* name, int length);
 
 // Resolves a DOS name against the current drive and directory to a host path.
 // Components are matched case-insensitively (an exact match wins, then the
 // first in byte order); the last one may be missing when mustExist is false,
-// and is then taken as given. Returns 0 or the error code (2, 3, 15).
+// and is then taken as given. "." and ".." act as on DOS, ".." never above
+// the root. A component holding "/" or a byte below 32 names nothing. Hidden
+// names (a leading dot on the host) are found like any other when named;
+// only FindEntry's search passes them over.
+// Returns 0 or the error code (2, 3, 5, 15 for a drive designator that names
+// no mapped drive).
 uint16_t ResolveDosPath(const uint8_t* name, int length, bool mustExist, char* hostPath);
+
+// A DOS name taken apart: everything before its last component resolved to
+// the host directory that holds it, and the last component as written.
+struct ParentPath {
+  char Drive = 0;
+  bool AtRoot = false;            // the directory is the drive's root
+  const uint8_t* Last = nullptr;  // points into the name
+  int LastLength = 0;
+};
+uint16_t ResolveParent(const uint8_t* name, int length, char* hostDir, ParentPath& parent);
+
+// Makes hostPath, a directory that ResolveDosPath found on the drive, the
+// drive's current directory. 3 when it is too long for a DOS path.
+uint16_t SetDriveDirectory(char letter, const char* hostPath);
 
 // The host directory that the DOS current directory names; for a started
 // program's working directory.

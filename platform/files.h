@@ -1,7 +1,9 @@
 // Files of records and streams of characters on the mapped DOS drives. Every
 // operation leaves its error code pending (runtime_error.h); the caller checks.
 // A file holds the DOS name it was bound to, resolved against the current
-// directory at each open, create, erase and rename.
+// directory at each open, create, erase and rename. A file without its
+// owner-write bit is read-only: it is not emptied, written or erased (5), even
+// when the host would allow it. An operation on a file that is not open is 6.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,7 @@ struct CharFile {
 // read-only; a name the host cannot open gives 2, 3 or 5.
 void OpenRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize);
 // A new or emptied file for reading and writing. A read-only file gives 5.
+// Names ending in .EXE, .COM or .BAT are created executable.
 void CreateRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize);
 // Sets the position to n records; past the end too.
 void SeekRecord(RecordFile& f, int32_t n);
@@ -45,11 +48,13 @@ int32_t RecordPosition(RecordFile& f);
 bool RecordFileAtEnd(RecordFile& f);
 // One read of count records. got receives the whole records read, a trailing
 // part of a record consumed but not counted; without got, a short read is 100.
+// A negative count reads nothing (and is short without got).
 void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got = nullptr);
 // One write of count records; a short write (a full disk) is 101.
 void WriteRecords(RecordFile& f, const void* buffer, int32_t count);
 void CloseFile(RecordFile& f);
-// Take a closed file. Renaming onto an existing name is 5 and never replaces it.
+// Take a closed file. Renaming onto an existing name is 5 and never replaces
+// it; onto another drive 17. A renamed file is bound to its new name.
 void EraseFile(RecordFile& f);
 void RenameFile(RecordFile& f, const FileName& newName);
 

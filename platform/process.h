@@ -8,13 +8,19 @@
 namespace qvx {
 
 // The full DOS path of the running executable. When the executable lies in
-// no mapped drive it is named "@:\" and its file name, a name that only the
-// file services understand and that reaches nothing else.
+// no mapped drive, or its DOS path would not fit a file name (79 characters),
+// it is named "@:\" and its file name, a name that only the file services'
+// opens for reading understand and that reaches nothing else.
 String OwnProgramPath();
-// Runs the program (path cut to 79 characters, command line of at most 126)
-// with the installer's environment and current directory, the terminal handed
-// over meanwhile; returns when it ends. Sets 2 when it cannot be started;
-// neither that nor the exit code is an error the caller must stop for.
+// True, with hostPath set to the executable, when the name is the "@:\" name
+// that OwnProgramPath gives (case ignored, perhaps cut to a file name).
+bool OwnProgramHostPath(const uint8_t* name, int length, char* hostPath);
+// Runs the program (path cut to 79 characters, command line of at most 126,
+// split into words at spaces) with the installer's environment and current
+// directory, the terminal handed over meanwhile; returns when it ends. A
+// program that cannot be started leaves 2 or 3 (missing) or 5 (not a
+// program); neither that nor the exit code is an error the caller must stop
+// for.
 void StartProgram(const String& path, const Text<126>& commandLine);
 // Ends the program: screen dump, host handed back, exit code.
 [[noreturn]] void EndProgram(int exitCode);

@@ -22,6 +22,7 @@ enum DosError : uint16_t {
   PathNotFound = 3,
   TooManyOpenFiles = 4,
   AccessDenied = 5,
+  InvalidHandle = 6,  // a file that is not open
   InvalidDrive = 15,
   NotSameDevice = 17,
   ShortRead = 100,

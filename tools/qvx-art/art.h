@@ -1,0 +1,44 @@
+// The pieces of qvx-art: the code page 437 glyph table, the readers of the
+// three grids, and the check of the cells the installer relies on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qvx::art {
+
+constexpr int Columns = 80;
+constexpr int Rows = 25;
+constexpr int Cells = Columns * Rows;
+constexpr int PictureBytes = Cells * 2;  // character, then attribute, per cell
+
+using Grid = std::array<uint8_t, Cells>;
+
+// The Unicode character that shows each code page 437 glyph; code 0 has none.
+extern const char32_t Cp437Glyphs[256];
+// The code whose glyph is c, or -1.
+int Cp437Code(char32_t c);
+
+// The glyph grid: up to 25 lines of UTF-8, one character per cell. A short
+// line, and a missing line at the end, are filled with spaces, so an editor
+// that strips trailing blanks changes nothing. Returns an empty string or the
+// first error, prefixed with the file name and line.
+std::string ReadGlyphGrid(const std::string& name, const std::string& text, Grid& codes);
+
+// A colour grid: exactly 25 lines of exactly 80 hexadecimal digits, none
+// above highest (15 for the foreground, 7 for the background, so that no cell
+// blinks).
+std::string ReadColourGrid(const std::string& name, const std::string& text, int highest, Grid& colours);
+
+// The 4000 bytes of the screen file.
+std::array<uint8_t, PictureBytes> ComposePicture(const Grid& codes, const Grid& foreground,
+                                                 const Grid& background);
+
+// One message per cell that differs from what the installer draws over or
+// into: the stage markers and their labels, the message prompts and the blank
+// regions. Empty when the picture fits.
+std::vector<std::string> CheckFixedCells(const std::array<uint8_t, PictureBytes>& picture);
+
+}  // namespace qvx::art

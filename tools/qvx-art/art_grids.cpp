@@ -1,0 +1,121 @@
+#include <cstdio>
+
+#include "art.h"
+
+namespace qvx::art {
+
+namespace {
+
+// The lines of a file, each without its line end (LF or CR LF). A final line
+// end does not start another line.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::string Where(const std::string& name, int line, int column) {
+  return name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
+}
+
+// Decodes the UTF-8 character at text[at], moving at past it; -1 for a
+// malformed sequence.
+long NextCharacter(const std::string& text, size_t& at) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(at);
+  int extra = lead < 0x80             ? 0
+              : (lead & 0xE0) == 0xC0 ? 1
+              : (lead & 0xF0) == 0xE0 ? 2
+              : (lead & 0xF8) == 0xF0 ? 3
+                                      : -1;
+  if (extra < 0 || at + static_cast<size_t>(extra) >= text.size()) {
+    ++at;
+    return -1;
+  }
+  long c = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char b = byte(at + k);
+    if ((b & 0xC0) != 0x80) {
+      ++at;
+      return -1;
+    }
+    c = (c << 6) | (b & 0x3F);
+  }
+  at += static_cast<size_t>(extra) + 1;
+  return c;
+}
+
+}  // namespace
+
+std::string ReadGlyphGrid(const std::string& name, const std::string& text, Grid& codes) {
+  std::vector<std::string> lines = SplitLines(text);
+  if (lines.size() > Rows)
+    return name + ": the grid has " + std::to_string(lines.size()) + " lines; the screen has 25 rows";
+  codes.fill(' ');
+  for (size_t row = 0; row < lines.size(); ++row) {
+    const std::string& line = lines[row];
+    int column = 0;
+    for (size_t at = 0; at < line.size();) {
+      long c = NextCharacter(line, at);
+      int line_number = static_cast<int>(row) + 1;
+      if (c < 0) return Where(name, line_number, column + 1) + "the line is not valid UTF-8";
+      if (column == Columns)
+        return Where(name, line_number, column + 1) + "the line holds more than 80 characters";
+      int code = Cp437Code(static_cast<char32_t>(c));
+      if (code < 0) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "U+%04lX", c);
+        return Where(name, line_number, column + 1) + hex + " is not a glyph of code page 437";
+      }
+      codes[row * Columns + column++] = static_cast<uint8_t>(code);
+    }
+  }
+  return "";
+}
+
+std::string ReadColourGrid(const std::string& name, const std::string& text, int highest, Grid& colours) {
+  std::vector<std::string> lines = SplitLines(text);
+  if (lines.size() != Rows)
+    return name + ": the grid has " + std::to_string(lines.size()) + " lines; it needs exactly 25";
+  for (int row = 0; row < Rows; ++row) {
+    const std::string& line = lines[row];
+    if (line.size() != Columns)
+      return name + ":" + std::to_string(row + 1) + ": the line holds " + std::to_string(line.size()) +
+             " characters; it needs exactly 80 hexadecimal digits";
+    for (int column = 0; column < Columns; ++column) {
+      char c = line[column];
+      int value = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                         : -1;
+      if (value < 0) return Where(name, row + 1, column + 1) + "'" + c + "' is not a hexadecimal digit";
+      if (value > highest)
+        return Where(name, row + 1, column + 1) + "colour " + c + " is above " + std::to_string(highest) +
+               (highest == 7 ? " (a background of 8 or more would make the cell blink)" : "");
+      colours[row * Columns + column] = static_cast<uint8_t>(value);
+    }
+  }
+  return "";
+}
+
+std::array<uint8_t, PictureBytes> ComposePicture(const Grid& codes, const Grid& foreground,
+                                                 const Grid& background) {
+  std::array<uint8_t, PictureBytes> picture{};
+  for (int i = 0; i < Cells; ++i) {
+    picture[2 * i] = codes[i];
+    picture[2 * i + 1] = static_cast<uint8_t>(background[i] << 4 | foreground[i]);
+  }
+  return picture;
+}
+
+}  // namespace qvx::art
