@@ -1,5 +1,7 @@
 #include "tools/qvx-info/own_directory.h"
 
+#include <unistd.h>
+
 #include "platform/directories.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
@@ -22,8 +24,36 @@ void UseFolder(Folder& folder, const String& dosPath) {
   }
 }
 
+namespace {
+
+// A program that lies in no mapped drive has a name only the file services
+// understand; its folder gets a drive of its own, the last free letter, so
+// that its files can be named.
+bool MapSpareDrive(String& dosPath) {
+  char host[HostPathMax];
+  ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
+  if (n <= 0) return false;
+  while (n > 0 && host[n - 1] != '/') --n;
+  host[n > 1 ? n - 1 : 1] = '\0';
+  for (char letter = 'Z'; letter > 'C'; --letter) {
+    if (DriveMapped(letter)) continue;
+    MapDrive(letter, host);
+    dosPath.Clear();
+    dosPath.Append(static_cast<uint8_t>(letter));
+    dosPath.Append(":\\");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void FindOwnFolder(Folder& folder) {
   String path = OwnProgramPath();
+  if (path.StartsWith(String("@:")) && MapSpareDrive(path)) {
+    UseFolder(folder, path);
+    return;
+  }
   int cut = path.Size();
   while (cut > 0 && path[cut - 1] != '\\') --cut;
   if (cut == 0) {
