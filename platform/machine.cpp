@@ -1,14 +1,37 @@
 #include "platform/machine.h"
 
+#include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "platform/drives.h"
 #include "platform/hosts.h"
+#include "platform/keyboard.h"
+#include "platform/screen_dump.h"
+#include "platform/vga_ports.h"
 
 namespace qvx {
 
 namespace {
+
 Machine TheMachine;
+
+// Stands in when no host was given: no keys, a clock that only sleeps move.
+class Unplugged final : public Host {
+ public:
+  KeyPoll ReadKey(BiosKey&, bool) override { return KeyPoll::Ended; }
+  bool PacedKeys() const override { return true; }
+  uint64_t Now() override { return Clock; }
+  void SleepUntil(uint64_t when) override {
+    if (when > Clock) Clock = when;
+  }
+
+ private:
+  uint64_t Clock = 0;
+};
+
+Unplugged NoHost;
+
 }  // namespace
 
 Machine& Pc() { return TheMachine; }
@@ -34,24 +57,28 @@ void ResetMachine(Host* host) {
     TheMachine.Video[i + 1] = 0x07;
   }
   LoadStandardPalette(TheMachine);
-  TheMachine.TheHost = host;
+  // The console's colours start as those of the cell under the cursor.
+  int cell = ((TheMachine.CursorRow - 1) * ScreenColumns + (TheMachine.CursorColumn - 1)) * 2;
+  TheMachine.TextAttribute = TheMachine.Video[cell + 1] & 0x7F;
+  // As if the last status read had come in a retrace: the first retrace wait
+  // then takes one frame, like every later one.
+  TheMachine.LastStatus = StatusInRetrace;
+  TheMachine.TheHost = host ? host : &NoHost;
 }
 
 void StartMachine() {
   MapDrivesFromEnvironment();
+  SetScreenDumpFile(getenv("QVX_SCREEN_DUMP"));
+  signal(SIGXFSZ, SIG_IGN);
+  CatchInterrupt();
   ResetMachine(isatty(STDOUT_FILENO) ? &TerminalHost() : &HeadlessHost());
 }
 
-}  // namespace qvx
-
-namespace qvx {
-
 void FinishMachine() {
   Machine& pc = Pc();
-  if (pc.TheHost) {
-    pc.TheHost->Present(pc);
-    pc.TheHost->Shutdown();
-  }
+  pc.TheHost->Present(pc);
+  WriteScreenDump(pc);
+  pc.TheHost->Shutdown();
 }
 
 void RaiseBreak() {
@@ -59,6 +86,7 @@ void RaiseBreak() {
   pc.QueueHead = 0;
   pc.QueueCount = 1;
   pc.Queue[0] = BiosKey{0, 0};
+  pc.HalfReadKey = false;
   pc.BreakFlag = true;
 }
 

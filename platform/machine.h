@@ -36,7 +36,8 @@ class Host {
   virtual void Present(const Machine&) {}
   virtual void Bell() {}
   // The next key from the user. wait: block until one arrives or the input
-  // ends; otherwise return Nothing at once when none is ready.
+  // ends; otherwise return Nothing at once when none is ready. The keyboard
+  // asks only a paced host to wait; between a live host's polls it idles.
   virtual KeyPoll ReadKey(BiosKey& key, bool wait) = 0;
   // Keys typed one at a time (piped input): a KeyWaiting that finds the queue
   // empty answers no, and only then is the next key taken in. A live host's
@@ -70,9 +71,9 @@ class Machine {
   uint8_t DacWriteIndex = 0;
   uint8_t DacReadComponent = 0;  // 0..2 within the three-access cycle
   uint8_t DacWriteComponent = 0;
-  bool DacReading = false;  // which index 3C9h follows
-  uint8_t LastStatus = 0;   // last value read from 3DAh
-  uint64_t FramesSeen = 0;  // vertical retraces begun since start
+  bool DacReading = false;  // set by 3C7h, cleared by 3C8h; reading 3C7h tells which
+  uint8_t LastStatus = 0;   // last value read from 3DAh (a reset machine: in retrace)
+  uint64_t FramesSeen = 0;  // retrace starts that reads of 3DAh have seen
 
   BiosKey Queue[KeyQueueSize] = {};
   uint8_t QueueHead = 0;
@@ -90,14 +91,24 @@ class Machine {
 // The current machine.
 Machine& Pc();
 
+// The cursor-type service hides the cursor when bit 5 of the start line is set.
+inline bool CursorHidden(const Machine& pc) { return (pc.CursorStart & 0x20) != 0; }
+
+// The attribute controller's palette in text mode: the DAC entry that shows
+// each of the 16 text colours.
+constexpr uint8_t TextColourDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                            0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
 // Starts the platform for a program: picks the host (terminal when standard
 // output is a terminal, headless otherwise), maps the drives from the
-// environment (QVX_DRIVE_x), notes QVX_SCREEN_DUMP, and sets the machine to its
-// power-on state: a blank light-grey screen, cursor at (1, 1), the standard
-// VGA palette.
+// environment (QVX_DRIVE_x), notes QVX_SCREEN_DUMP, makes SIGINT a Ctrl-Break,
+// ignores SIGXFSZ (a file-size limit then shows as a full disk), and sets the
+// machine to its power-on state: a blank light-grey screen, cursor at (1, 1),
+// the standard VGA palette.
 void StartMachine();
 
-// A fresh machine in its power-on state on the given host; for tests.
+// A fresh machine in its power-on state on the given host; for tests. Without
+// a host the machine has no keys and a virtual clock.
 void ResetMachine(Host* host);
 
 // Fills the DAC with the standard VGA values: entries 0-63 the

@@ -11,7 +11,8 @@
 
 namespace qvx::testing {
 
-ProgramResult RunProgram(const std::string& program, const std::string& input, const std::string& workingDirectory,
+ProgramResult RunProgram(const std::string& program, const std::string& input,
+                         const std::string& workingDirectory,
                          const std::map<std::string, std::string>& environment) {
   char inputPath[] = "/tmp/qvx-input-XXXXXX";
   int in = mkstemp(inputPath);

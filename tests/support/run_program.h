@@ -13,7 +13,8 @@ struct ProgramResult {
   std::string Output;
 };
 
-ProgramResult RunProgram(const std::string& program, const std::string& input, const std::string& workingDirectory,
+ProgramResult RunProgram(const std::string& program, const std::string& input,
+                         const std::string& workingDirectory,
                          const std::map<std::string, std::string>& environment = {});
 
 // The whole content of a host file, or an empty string when it is missing.

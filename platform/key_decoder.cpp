@@ -1,0 +1,315 @@
+#include "platform/key_decoder.h"
+
+#include "platform/cp437.h"
+
+namespace qvx {
+
+namespace {
+
+// Scan codes of the keys that reach the program as code 0 and a scan code.
+enum Scan : uint8_t {
+  ShiftTab = 0x0F,
+  F1 = 0x3B,  // F1 to F10 are 3Bh to 44h
+  Home = 0x47,
+  Up = 0x48,
+  PageUp = 0x49,
+  Left = 0x4B,
+  Right = 0x4D,
+  End = 0x4F,
+  Down = 0x50,
+  PageDown = 0x51,
+  Insert = 0x52,
+  Delete = 0x53,
+  F11 = 0x85,
+  F12 = 0x86,
+};
+
+// clang-format off
+// Scan codes of the letter keys, A to Z, as Alt+letter gives them.
+constexpr uint8_t LetterScan[26] = {
+  // A     B     C     D     E     F     G     H     I     J     K     L     M
+  0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+  // N     O     P     Q     R     S     T     U     V     W     X     Y     Z
+  0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+};
+
+// The "n" of the CSI n ~ forms (xterm, VT220, rxvt) and the key each names.
+struct TildeKey {
+  uint8_t Number;
+  uint8_t Scan;
+};
+constexpr TildeKey TildeKeys[] = {
+  // n   key
+  {1,  Home},   {2,  Insert}, {3,  Delete}, {4,  End},    {5,  PageUp}, {6,  PageDown},
+  {7,  Home},   {8,  End},
+  {11, F1},     {12, F1 + 1}, {13, F1 + 2}, {14, F1 + 3}, {15, F1 + 4},
+  {17, F1 + 5}, {18, F1 + 6}, {19, F1 + 7}, {20, F1 + 8}, {21, F1 + 9},
+  {23, F11},    {24, F12},
+};
+// clang-format on
+
+constexpr uint16_t PasteBegins = 200;  // CSI 200 ~ ... CSI 201 ~ frames a bracketed paste
+constexpr uint16_t PasteEnds = 201;
+constexpr uint8_t PasteEnd[] = {0x1B, '[', '2', '0', '1', '~'};
+constexpr uint8_t PasteEndLength = sizeof PasteEnd;
+
+constexpr BiosKey Character(uint8_t code) { return BiosKey{code, 0}; }
+constexpr BiosKey Extended(uint8_t scan) { return BiosKey{0, scan}; }
+
+// The scan code that the final byte of a cursor-key sequence names (CSI and
+// SS3 share them), or 0.
+uint8_t CursorKeyScan(uint8_t final) {
+  switch (final) {
+    case 'A':
+      return Up;
+    case 'B':
+      return Down;
+    case 'C':
+      return Right;
+    case 'D':
+      return Left;
+    case 'H':
+      return Home;
+    case 'F':
+      return End;
+    case 'P':
+      return F1;
+    case 'Q':
+      return F1 + 1;
+    case 'R':
+      return F1 + 2;
+    case 'S':
+      return F1 + 3;
+    default:
+      return 0;
+  }
+}
+
+// The scan code of Alt with the key of this byte, or 0 when the BIOS has none.
+uint8_t AltScan(uint8_t byte) {
+  if (byte >= 'a' && byte <= 'z') return LetterScan[byte - 'a'];
+  if (byte >= 'A' && byte <= 'Z') return LetterScan[byte - 'A'];
+  if (byte >= '1' && byte <= '9') return static_cast<uint8_t>(0x78 + (byte - '1'));
+  if (byte == '0') return 0x81;
+  if (byte == '-') return 0x82;
+  if (byte == '=') return 0x83;
+  return 0;
+}
+
+}  // namespace
+
+KeyDecoder::Keys KeyDecoder::Feed(uint8_t byte, uint64_t now) {
+  Keys out;
+  if (Pasting)
+    PasteByte(byte, out);
+  else if (At == State::Ground)
+    Ground(byte, now, out);
+  else
+    Sequence(byte, now, out);
+  return out;
+}
+
+KeyDecoder::Keys KeyDecoder::Timeout(uint64_t now) {
+  Keys out;
+  if (At != State::Ground && now - EscapeSince >= EscapeTimeout) Settle(out);
+  return out;
+}
+
+KeyDecoder::Keys KeyDecoder::Finish() {
+  Keys out;
+  if (At != State::Ground) Settle(out);
+  // A paste cut off before its end marker still types what it held.
+  if (Pasting)
+    for (int i = 0; i < PasteMatch; ++i) Text(PasteEnd[i], out);
+  Pasting = false;
+  PasteMatch = 0;
+  Utf8Left = 0;
+  return out;
+}
+
+void KeyDecoder::Ground(uint8_t byte, uint64_t now, Keys& out) {
+  if (byte == 0x1B) {
+    AfterCr = false;
+    Utf8Left = 0;
+    At = State::Escape;
+    EscapeSince = now;
+    ParamCount = 0;
+    ParamsOverflow = false;
+    return;
+  }
+  Text(byte, out);
+}
+
+// A byte that stands for itself: a character, Enter, Backspace, a control key.
+void KeyDecoder::Text(uint8_t byte, Keys& out) {
+  if (Utf8Left > 0) {
+    if ((byte & 0xC0) == 0x80) {
+      Utf8Value = (Utf8Value << 6) | (byte & 0x3Fu);
+      if (--Utf8Left > 0) return;
+      // Overlong forms and surrogates are no characters.
+      static constexpr uint32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
+      if (Utf8Value < Least[Utf8Length] || (Utf8Value >= 0xD800 && Utf8Value <= 0xDFFF)) return;
+      int code = Cp437FromUnicode(Utf8Value);
+      if (code >= 0) out.Add(Character(static_cast<uint8_t>(code)));
+      return;
+    }
+    // A character cut short is dropped; the byte that cut it counts on its own.
+    Utf8Left = 0;
+  }
+  bool afterCr = AfterCr;
+  AfterCr = byte == 0x0D;
+  if (byte >= 0x80) {
+    if (byte >= 0xC2 && byte <= 0xDF) Utf8Left = 1;
+    if (byte >= 0xE0 && byte <= 0xEF) Utf8Left = 2;
+    if (byte >= 0xF0 && byte <= 0xF4) Utf8Left = 3;
+    Utf8Length = static_cast<uint8_t>(Utf8Left + 1);
+    Utf8Value = byte & (0x3Fu >> Utf8Left);
+    return;  // a byte that starts no character is ignored
+  }
+  switch (byte) {
+    case 0x0A:
+      if (!afterCr) out.Add(Character(13));
+      return;
+    case 0x7F:
+      out.Add(Character(8));
+      return;  // terminals send DEL for Backspace
+    case 0x00:
+      out.Add(Extended(0x03));
+      return;  // Ctrl-2 (Ctrl-@) is a two-code key
+    default:
+      out.Add(Character(byte));
+      return;
+  }
+}
+
+void KeyDecoder::Sequence(uint8_t byte, uint64_t now, Keys& out) {
+  switch (At) {
+    case State::Escape:
+      if (byte == '[') {
+        At = State::Csi;
+        return;
+      }
+      if (byte == 'O') {
+        At = State::Ss3;
+        return;
+      }
+      if (uint8_t scan = AltScan(byte)) {
+        At = State::Ground;
+        out.Add(Extended(scan));
+        return;
+      }
+      // Nothing continues: the Escape was a key of its own, and so is this byte.
+      At = State::Ground;
+      out.Add(Character(27));
+      Ground(byte, now, out);
+      return;
+    case State::Csi:
+    case State::Ss3:
+      if (At == State::Csi && ParamCount == 0 && !ParamsOverflow && byte == '[') {
+        At = State::LinuxFunction;
+        return;
+      }
+      if (byte >= 0x20 && byte <= 0x3F) {
+        if (ParamCount < SequenceMax)
+          Params[ParamCount++] = byte;
+        else
+          ParamsOverflow = true;
+        return;
+      }
+      if (byte >= 0x40 && byte <= 0x7E) {
+        State was = At;
+        At = State::Ground;
+        if (!ParamsOverflow) {
+          if (was == State::Csi)
+            FinishCsi(byte, out);
+          else
+            FinishSs3(byte, out);
+        }
+        return;
+      }
+      break;
+    case State::LinuxFunction:
+      // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+      if (byte >= 0x20 && byte <= 0x7E) {
+        At = State::Ground;
+        if (byte >= 'A' && byte <= 'E') out.Add(Extended(static_cast<uint8_t>(F1 + (byte - 'A'))));
+        return;
+      }
+      break;
+    case State::Ground:
+      break;
+  }
+  // A byte that cannot be part of a sequence ends it unfinished; the sequence
+  // names no key, and the byte counts on its own.
+  At = State::Ground;
+  Ground(byte, now, out);
+}
+
+void KeyDecoder::FinishCsi(uint8_t final, Keys& out) {
+  // The first parameter; modifiers after a ';' (Shift, Ctrl, Alt) are not
+  // told apart, so Ctrl+Right is Right. Replies that begin with a private
+  // marker or carry intermediates are not keys.
+  uint16_t number = 0;
+  for (int i = 0; i < ParamCount; ++i) {
+    uint8_t p = Params[i];
+    if (p == ';') break;
+    if (p < '0' || p > '9') return;
+    if (number < 1000) number = static_cast<uint16_t>(number * 10 + (p - '0'));
+  }
+  if (final == '~') {
+    if (number == PasteBegins) {
+      Pasting = true;
+      PasteMatch = 0;
+      return;
+    }
+    if (number == PasteEnds) return;
+    for (const TildeKey& k : TildeKeys)
+      if (k.Number == number) out.Add(Extended(k.Scan));
+    return;
+  }
+  if (final == 'Z') {
+    out.Add(Extended(ShiftTab));
+    return;
+  }
+  if (uint8_t scan = CursorKeyScan(final)) out.Add(Extended(scan));
+}
+
+void KeyDecoder::FinishSs3(uint8_t final, Keys& out) {
+  if (final == 'M') {  // Enter on the keypad in application mode
+    out.Add(Character(13));
+    return;
+  }
+  if (uint8_t scan = CursorKeyScan(final)) out.Add(Extended(scan));
+}
+
+void KeyDecoder::Settle(Keys& out) {
+  State was = At;
+  At = State::Ground;
+  if (was == State::Escape) {
+    out.Add(Character(27));
+  } else if (ParamCount == 0 && !ParamsOverflow) {
+    // Alt+[ and Alt+O start sequences of their own; alone, they were the keys.
+    if (was == State::Csi) out.Add(Extended(0x1A));
+    if (was == State::Ss3) out.Add(Extended(LetterScan['O' - 'A']));
+  }
+}
+
+void KeyDecoder::PasteByte(uint8_t byte, Keys& out) {
+  if (byte == PasteEnd[PasteMatch]) {
+    if (++PasteMatch == PasteEndLength) {
+      Pasting = false;
+      PasteMatch = 0;
+    }
+    return;
+  }
+  // What looked like the end marker was text after all.
+  for (int i = 0; i < PasteMatch; ++i) Text(PasteEnd[i], out);
+  PasteMatch = 0;
+  if (byte == PasteEnd[0]) {
+    PasteMatch = 1;
+    return;
+  }
+  Text(byte, out);
+}
+
+}  // namespace qvx
