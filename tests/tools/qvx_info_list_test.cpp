@@ -82,8 +82,23 @@ TEST_F(FileListTest, AFileThatCannotBeOpenedIsListedWithTheReason) {
   EXPECT_EQ(List.Files[0].Error, 5);
 }
 
+TEST_F(FileListTest, AFileThatCannotBeReadShowsWhyInPlaceOfItsFirstLine) {
+  static FileList list;
+  list.Count = 2;
+  list.Files[0].Name = FileName("LOCKED.TXT");
+  list.Files[0].Error = 5;
+  list.Files[1].Name = FileName("OTHER.TXT");
+  list.Files[1].Error = 161;
+  UseFolder(Here, String("C:\\"));
+  DrawListPage(Here, list, ListPage{});
+  EXPECT_EQ(Machine.RowText(FirstListRow, SummaryColumn, 30), "(cannot be read: access denied");
+  EXPECT_EQ(Machine.Attr(SummaryColumn + 1, FirstListRow), Selected);
+  EXPECT_EQ(Machine.RowText(FirstListRow + 1, SummaryColumn, 29), "(cannot be read: read fault) ");
+  EXPECT_EQ(Machine.Attr(SummaryColumn + 1, FirstListRow + 1), NoteText);
+}
+
 TEST_F(FileListTest, AFullListKeepsTheFirstNamesWhateverTheOrderOnDisk) {
-  char name[16];
+  char name[32];
   for (int i = MaxListed + 4; i >= 0; --i) {
     snprintf(name, sizeof name, "F%03d.TXT", i);
     Write(name, "x");
@@ -163,7 +178,7 @@ TEST(ListPageMoves, KeysMoveTheBarAndThePageFollows) {
   static FileList thirty;
   thirty.Count = 30;
   for (int i = 0; i < 30; ++i) {
-    char name[16];
+    char name[32];
     snprintf(name, sizeof name, "%c%02d.TXT", i < 20 ? 'A' : 'N', i);
     thirty.Files[i].Name = FileName(name);
   }

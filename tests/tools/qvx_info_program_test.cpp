@@ -1,8 +1,7 @@
 // The built qvx-info run as the installer runs it: headless, keys on its
 // input, the last screen in a dump; it finds its folder from its own path.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -39,8 +38,10 @@ class ViewerProgramTest : public ::testing::Test {
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(Docs + "/" + name, std::ios::binary) << bytes;
   }
-  qvx::testing::ProgramResult Run(const std::string& keys, const std::string& driveC, const std::string& cwd) {
-    return RunProgram(Docs + "/QVX-INFO.EXE", keys, cwd, {{"QVX_DRIVE_C", driveC}, {"QVX_SCREEN_DUMP", Dump}});
+  qvx::testing::ProgramResult Run(const std::string& keys, const std::string& driveC,
+                                  const std::string& cwd) {
+    return RunProgram(Docs + "/QVX-INFO.EXE", keys, cwd,
+                      {{"QVX_DRIVE_C", driveC}, {"QVX_SCREEN_DUMP", Dump}});
   }
 };
 

@@ -89,7 +89,7 @@ TEST_F(TextRowsTest, AMissingFileHasNoRowsAndSaysWhy) {
 // A file of numbered lines, more than the row table can mark one by one.
 std::string NumberedLines(int count) {
   std::string s;
-  char line[16];
+  char line[32];
   for (int i = 0; i < count; ++i) {
     snprintf(line, sizeof line, "%07d\r\n", i);
     s += line;
@@ -119,7 +119,7 @@ TEST_F(TextRowsTest, ALargeFileIsFoundAsFarAsNeededAndReachedAnywhere) {
   Row page[3];
   for (int32_t r : {0, 1, 4095, 65536, 123457, Lines - 3}) {
     ASSERT_EQ(ReadRows(Rows, r, page, 3), 3) << r;
-    char want[16];
+    char want[32];
     snprintf(want, sizeof want, "%07d", r);
     EXPECT_EQ(RowString(page[0]), want);
     snprintf(want, sizeof want, "%07d", r + 2);

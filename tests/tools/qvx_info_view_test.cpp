@@ -38,7 +38,7 @@ class TextViewTest : public ::testing::Test {
 
 std::string Lines(int count) {
   std::string s;
-  char line[16];
+  char line[32];
   for (int i = 1; i <= count; ++i) {
     snprintf(line, sizeof line, "line %03d\r\n", i);
     s += line;
