@@ -1,8 +1,40 @@
-// Placeholder until the temp-archive check lands.
 #include "extract/check_temp_archive.h"
+
+#include "installer/package_description.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/runtime_error.h"
 
 namespace qvx {
 
-void CheckTempArchive() {}
+namespace {
+
+constexpr uint16_t Unit = 0x0202;
+
+}  // namespace
+
+void CheckTempArchive() {
+  RecordFile archive;
+  OpenRecordFile(archive, FileName(TempArchiveName), 1);
+  CheckIo({Unit, 1});
+  int32_t size = RecordCount(archive);
+  CheckIo({Unit, 2});
+  // An empty payload is no error: the installer ends quietly, leaving the
+  // screen and the empty archive as they are.
+  if (size == 0) EndProgram(0);
+
+  // The file allocation index: two bytes, low half first. Nothing later uses
+  // it; reading it proves the archive holds more than one byte.
+  uint8_t low = 0;
+  uint8_t high = 0;
+  ReadRecords(archive, &low, 1);
+  CheckIo({Unit, 3});
+  ReadRecords(archive, &high, 1);
+  CheckIo({Unit, 4});
+  [[maybe_unused]] uint16_t fileAllocationIndex = static_cast<uint16_t>(low | high << 8);
+
+  CloseFile(archive);
+  CheckIo({Unit, 5});
+}
 
 }  // namespace qvx

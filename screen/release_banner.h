@@ -6,8 +6,12 @@
 namespace qvx {
 
 // The shown name: the stored name less the scramble constant, trailing code-0
-// characters dropped.
+// characters dropped (a name of nothing but code 0 becomes empty). A code 0
+// inside the name stays.
 Text<10> DecodeReleaserName(Text<10> stored);
+// Marks "validation" active, shows the release lines, waits for one key code,
+// turns the header into "progress", blanks the field row and marks
+// "validation" done.
 void ShowReleaseBanner();
 
 }  // namespace qvx

@@ -1,0 +1,164 @@
+#include "tools/qvx-pack/build_installer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include "installer/package_description.h"
+#include "tools/qvx-pack/installer_image.h"
+#include "tools/qvx-pack/package_rules.h"
+
+namespace qvx::pack {
+
+namespace {
+
+constexpr size_t CopyBlock = 1 << 20;
+
+// The temporary file being written, removed by the signal handler when the
+// run is interrupted, so that no half-written file stays beside the output.
+char PendingTemporary[4096];
+
+void RemovePendingTemporary(int signal) {
+  if (PendingTemporary[0]) unlink(PendingTemporary);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void WatchSignals(bool on) {
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, on ? RemovePendingTemporary : SIG_DFL);
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Appends the source's bytes, each as a 16-bit word, low byte first, when
+// widened. The source must still hold exactly the bytes that were measured.
+std::string AppendSource(int out, const ManifestRow& row, std::vector<uint8_t>& buffer,
+                         std::vector<uint8_t>& wide) {
+  std::string name = row.Source.string();
+  int in = open(row.Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return "cannot read " + name + ": " + std::strerror(errno);
+  int64_t left = row.SourceSize;
+  std::string problem;
+  while (problem.empty()) {
+    ssize_t n = read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      problem = "cannot read " + name + ": " + std::strerror(errno);
+      break;
+    }
+    if (n == 0) break;
+    if (n > left) {
+      problem = name + " grew while it was packed; run the build again";
+      break;
+    }
+    left -= n;
+    const uint8_t* bytes = buffer.data();
+    size_t size = static_cast<size_t>(n);
+    if (row.Widen) {
+      for (size_t i = 0; i < size; ++i) {
+        wide[2 * i] = buffer[i];
+        wide[2 * i + 1] = 0;
+      }
+      bytes = wide.data();
+      size *= 2;
+    }
+    if (!WriteAll(out, bytes, size)) problem = std::string("write failed: ") + std::strerror(errno);
+  }
+  if (problem.empty() && left > 0) problem = name + " shrank while it was packed; run the build again";
+  close(in);
+  return problem;
+}
+
+}  // namespace
+
+std::vector<uint8_t> InstallerImage(std::span<const uint8_t> bareProgram, const Manifest& m,
+                                    std::string& problem) {
+  std::optional<size_t> at = FindPackageBlock(bareProgram);
+  if (!at) {
+    problem = "the installer program carries no package description block";
+    return {};
+  }
+  if (FindPackageBlock(bareProgram, *at + 1)) {
+    problem = "the installer program holds the block's signature twice";
+    return {};
+  }
+  std::vector<uint8_t> image(bareProgram.begin(), bareProgram.end());
+  auto* block = reinterpret_cast<PackageBlock*>(image.data() + *at);
+
+  for (size_t i = 0; i < m.Rows.size() && i < PackageRowCount; ++i) {
+    const ManifestRow& r = m.Rows[i];
+    PackageEntry e;
+    e.ItemName.Assign(reinterpret_cast<const uint8_t*>(r.Name.data()), static_cast<int>(r.Name.size()));
+    e.Kind = r.Kind;
+    e.DataOffset = r.Kind == FileKind ? static_cast<int32_t>(r.Offset) : 0;
+    e.DataSize = r.Kind == FileKind ? static_cast<int32_t>(r.StoredSize) : 0;
+    EncodeEntry(e, block->Table[i]);
+  }
+  ReleaseInfoRecord release;
+  release.ReleaserName = ScrambleReleaser(m.Releaser);
+  release.ReleaseTime.Assign(m.Time.c_str());
+  release.ReleaseDate.Assign(m.Date.c_str());
+  EncodeReleaseInfo(release, block->Release);
+  std::memcpy(block->ScreenPicture, m.Picture.data(), sizeof block->ScreenPicture);
+  EncodeInt32(static_cast<int32_t>(image.size()), block->PayloadOffset);
+  return image;
+}
+
+std::string WriteInstaller(const std::vector<uint8_t>& image, const Manifest& m, const std::string& output) {
+  namespace fs = std::filesystem;
+  fs::path target(output);
+  fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+  if (pattern.size() >= sizeof PendingTemporary) return "the output's path is too long";
+
+  std::strcpy(PendingTemporary, pattern.c_str());
+  WatchSignals(true);
+  int out = mkstemp(PendingTemporary);
+  if (out < 0) {
+    int error = errno;
+    PendingTemporary[0] = 0;
+    WatchSignals(false);
+    return "cannot create a file in " + directory.string() + ": " + std::strerror(error);
+  }
+
+  std::string problem;
+  if (!WriteAll(out, image.data(), image.size()))
+    problem = std::string("write failed: ") + std::strerror(errno);
+  std::vector<uint8_t> buffer(CopyBlock);
+  std::vector<uint8_t> wide(2 * CopyBlock);
+  for (const ManifestRow& r : m.Rows) {
+    if (!problem.empty()) break;
+    if (r.Kind == FileKind) problem = AppendSource(out, r, buffer, wide);
+  }
+  // The data must be on the disk before the name points at it, or a crash
+  // could leave a complete-looking installer with missing bytes.
+  if (problem.empty() && fsync(out) != 0) problem = std::string("write failed: ") + std::strerror(errno);
+  if (problem.empty() && fchmod(out, 0755) != 0)
+    problem = std::string("cannot mark it executable: ") + std::strerror(errno);
+  if (close(out) != 0 && problem.empty()) problem = std::string("write failed: ") + std::strerror(errno);
+  if (problem.empty() && rename(PendingTemporary, output.c_str()) != 0)
+    problem = "cannot replace " + output + ": " + std::strerror(errno);
+  if (!problem.empty()) unlink(PendingTemporary);
+  PendingTemporary[0] = 0;
+  WatchSignals(false);
+  return problem;
+}
+
+}  // namespace qvx::pack

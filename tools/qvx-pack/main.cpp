@@ -1,0 +1,201 @@
+// qvx-pack: makes QVX installers from package manifests and inspects them.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/qvx-pack/build_installer.h"
+#include "tools/qvx-pack/inspect_installer.h"
+#include "tools/qvx-pack/installer_image.h"
+#include "tools/qvx-pack/manifest.h"
+
+namespace {
+
+using qvx::pack::BareInstaller;
+
+constexpr int Refused = 1;
+constexpr int Usage = 2;
+
+constexpr const char* MainHelp =
+    "Usage: qvx-pack COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Makes QVX installers from package manifests, and inspects them.\n"
+    "\n"
+    "Commands:\n"
+    "  build MANIFEST -o OUTPUT   write a new installer for the package MANIFEST describes\n"
+    "  list INSTALLER             show an installer's package table, release and payload\n"
+    "  check INSTALLER            check that an installer's package is consistent\n"
+    "\n"
+    "Run 'qvx-pack COMMAND --help' for the details of a command.\n";
+
+constexpr const char* BuildHelp =
+    "Usage: qvx-pack build MANIFEST -o OUTPUT\n"
+    "\n"
+    "Writes the installer OUTPUT: the installer program that qvx-pack carries,\n"
+    "with the package table, release information and screen picture of MANIFEST\n"
+    "in its image, and the file rows' contents appended in table order.\n"
+    "Everything is checked before anything is written; OUTPUT appears complete\n"
+    "or not at all, and the same inputs give the same bytes.\n"
+    "\n"
+    "The manifest is TOML; paths are relative to its folder:\n"
+    "\n"
+    "  picture = \"art/screen.bin\"   # 4000 bytes: 80x25 cells of character, attribute\n"
+    "  [release]\n"
+    "  releaser = \"QVX TEAM\"        # at most 10 characters\n"
+    "  date = \"05-09-97\"            # at most 8\n"
+    "  time = \"22:31\"               # at most 5\n"
+    "  [[row]]                      # exactly 18 rows, in extraction order\n"
+    "  file = \"README.TXT\"          # a file row, unpacked into the current directory\n"
+    "  source = \"files/README.TXT\"  # its bytes; by default the name beside the manifest\n"
+    "  [[row]]\n"
+    "  dir = \"DOCS\"                 # a directory row: later files go into DOCS\n"
+    "  [[row]]\n"
+    "  file = \"SETUP.EX_\"           # a name ending in _ is converted by the installer\n"
+    "  source = \"files/SETUP.EXE\"   # into SETUP.EXC; widen = true stores each byte\n"
+    "  widen = true                 # as the 16-bit word that conversion turns back\n"
+    "\n"
+    "Item names hold 1 to 79 printable ASCII characters, without \\, / or :.\n"
+    "The installer ends by starting DOCS\\QVX-INFO.EXE in the destination; a\n"
+    "package without it gets a warning.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output OUTPUT   the installer to write (replaced when it exists)\n"
+    "  -h, --help            show this help\n"
+    "\n"
+    "Exit code 0 when OUTPUT was written, 1 when the manifest was refused or the\n"
+    "write failed, 2 for a wrong command line.\n";
+
+constexpr const char* ListHelp =
+    "Usage: qvx-pack list INSTALLER\n"
+    "\n"
+    "Shows what the installer carries: its 18 rows (kind, name, offset and size),\n"
+    "its release information with the releaser name decoded, the payload offset,\n"
+    "and the payload's length against the sum of the file rows' sizes.\n"
+    "\n"
+    "Exit code 0, or 1 when INSTALLER cannot be read or is no QVX installer.\n";
+
+constexpr const char* CheckHelp =
+    "Usage: qvx-pack check INSTALLER\n"
+    "\n"
+    "Checks what a package build keeps consistent and prints each finding:\n"
+    "  package table        18 rows of valid names and kinds; each file's offset\n"
+    "                       the sum of the sizes before it, directories 0 and 0\n"
+    "  release information  the releaser stored scrambled; texts within capacity\n"
+    "  payload offset       equal to the size of the program image\n"
+    "  payload              as long as the file rows' sizes added up\n"
+    "  viewer               a directory row DOCS followed by the file QVX-INFO.EXE\n"
+    "  picture              the fixed cells the installer relies on; no blinking\n"
+    "\n"
+    "Exit code 0 when every check holds, 1 otherwise.\n";
+
+int Fail(const std::string& command, const std::string& text) {
+  std::cerr << "qvx-pack" << (command.empty() ? "" : " " + command) << ": " << text << "\n"
+            << "Try 'qvx-pack" << (command.empty() ? "" : " " + command) << " --help'.\n";
+  return Usage;
+}
+
+bool IsHelp(std::string_view a) { return a == "-h" || a == "--help"; }
+
+int Build(const std::vector<std::string>& args) {
+  std::string manifestFile;
+  std::string output;
+  bool onlyOperands = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (!onlyOperands && IsHelp(a)) {
+      std::cout << BuildHelp;
+      return 0;
+    }
+    if (!onlyOperands && (a == "-o" || a == "--output")) {
+      if (i + 1 == args.size()) return Fail("build", "option '" + a + "' needs the output's name");
+      output = args[++i];
+    } else if (!onlyOperands && a.rfind("--output=", 0) == 0) {
+      output = a.substr(9);
+    } else if (!onlyOperands && a.size() > 2 && a.rfind("-o", 0) == 0) {
+      output = a.substr(2);
+    } else if (!onlyOperands && a == "--") {
+      onlyOperands = true;
+    } else if (!onlyOperands && a.size() > 1 && a[0] == '-') {
+      return Fail("build", "unknown option '" + a + "'");
+    } else if (manifestFile.empty()) {
+      manifestFile = a;
+    } else {
+      return Fail("build", "one manifest only; '" + a + "' is one too many");
+    }
+  }
+  if (manifestFile.empty()) return Fail("build", "no manifest given");
+  if (output.empty()) return Fail("build", "no output given; name it with -o OUTPUT");
+
+  std::span<const uint8_t> program = BareInstaller();
+  qvx::pack::ManifestMessages messages;
+  qvx::pack::Manifest manifest =
+      qvx::pack::ReadManifest(manifestFile, static_cast<int64_t>(program.size()), messages);
+  for (const std::string& w : messages.Warnings) std::cerr << w << "\n";
+  if (!messages.Errors.empty()) {
+    for (const std::string& e : messages.Errors) std::cerr << e << "\n";
+    std::cerr << "qvx-pack: " << manifestFile << " refused; " << output << " not written\n";
+    return Refused;
+  }
+  std::string problem;
+  std::vector<uint8_t> image = qvx::pack::InstallerImage(program, manifest, problem);
+  if (problem.empty()) problem = qvx::pack::WriteInstaller(image, manifest, output);
+  if (!problem.empty()) {
+    std::cerr << "qvx-pack: error: " << output << " not written: " << problem << "\n";
+    return Refused;
+  }
+  int64_t payload = 0;
+  int files = 0;
+  for (const qvx::pack::ManifestRow& r : manifest.Rows) {
+    payload += r.StoredSize;
+    files += r.Kind == qvx::FileKind;
+  }
+  std::cout << output << ": " << files << " files, " << 18 - files
+            << (18 - files == 1 ? " directory" : " directories") << ", payload of " << payload
+            << " bytes at offset " << image.size() << "\n";
+  return 0;
+}
+
+int Inspect(const std::string& command, const std::vector<std::string>& args, const char* help,
+            int (*run)(const std::string&, std::ostream&, std::ostream&)) {
+  std::string file;
+  bool onlyOperands = false;
+  for (const std::string& a : args) {
+    if (!onlyOperands && IsHelp(a)) {
+      std::cout << help;
+      return 0;
+    }
+    if (!onlyOperands && a == "--") {
+      onlyOperands = true;
+    } else if (!onlyOperands && a.size() > 1 && a[0] == '-') {
+      return Fail(command, "unknown option '" + a + "'");
+    } else if (file.empty()) {
+      file = a;
+    } else {
+      return Fail(command, "one installer only; '" + a + "' is one too many");
+    }
+  }
+  if (file.empty()) return Fail(command, "no installer given");
+  return run(file, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::cerr << MainHelp;
+    return Usage;
+  }
+  std::string command = args[0];
+  args.erase(args.begin());
+  if (IsHelp(command)) {
+    std::cout << MainHelp;
+    return 0;
+  }
+  if (command == "build") return Build(args);
+  if (command == "list") return Inspect(command, args, ListHelp, qvx::pack::ListInstaller);
+  if (command == "check") return Inspect(command, args, CheckHelp, qvx::pack::CheckInstaller);
+  if (command[0] == '-') return Fail("", "unknown option '" + command + "'");
+  return Fail("", "unknown command '" + command + "'");
+}

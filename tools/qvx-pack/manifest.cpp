@@ -1,0 +1,299 @@
+#include "tools/qvx-pack/manifest.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <toml++/toml.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "tools/qvx-pack/package_rules.h"
+#include "tools/qvx-pack/picture_rules.h"
+
+namespace qvx::pack {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Collects the messages of one manifest, each naming the file, the line and
+// the field it is about.
+class Reporter {
+ public:
+  Reporter(const std::string& file, ManifestMessages& messages) : file_(file), messages_(messages) {}
+
+  void Error(uint32_t line, const std::string& where, const std::string& text) {
+    messages_.Errors.push_back(Place(line) + "error: " + where + text);
+  }
+  void Warning(uint32_t line, const std::string& text) {
+    messages_.Warnings.push_back(Place(line) + "warning: " + text);
+  }
+
+ private:
+  std::string Place(uint32_t line) const {
+    return file_ + ":" + (line ? std::to_string(line) + ":" : "") + " ";
+  }
+
+  const std::string& file_;
+  ManifestMessages& messages_;
+};
+
+uint32_t LineOf(const toml::node& node) { return node.source().begin.line; }
+
+std::string HostError(int error) { return std::strerror(error); }
+
+// Reads the named file into bytes; empty and an error text when it cannot.
+bool ReadWhole(const fs::path& path, std::vector<uint8_t>& bytes, std::string& problem) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    problem = HostError(errno);
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    problem = HostError(errno);
+    return false;
+  }
+  return true;
+}
+
+// The size of a readable regular file, or an explanation why it is not one.
+bool SourceSize(const fs::path& path, int64_t& size, std::string& problem) {
+  // Not blocking, so that a pipe or a device is refused instead of waited on.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    problem = "cannot be read: " + HostError(errno);
+    return false;
+  }
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  if (!ok)
+    problem = "cannot be read: " + HostError(errno);
+  else if (S_ISDIR(st.st_mode))
+    problem = "is a directory, not a file", ok = false;
+  else if (!S_ISREG(st.st_mode))
+    problem = "is not a regular file", ok = false;
+  else
+    size = st.st_size;
+  close(fd);
+  return ok;
+}
+
+const toml::node* StringField(const toml::table& table, const char* key, const std::string& where,
+                              Reporter& report) {
+  const toml::node* node = table.get(key);
+  if (node && !node->is_string()) {
+    report.Error(LineOf(*node), where + ": ", "must be a string in double quotes");
+    return nullptr;
+  }
+  return node;
+}
+
+void ReadPicture(const toml::table& top, const fs::path& base, Manifest& m, Reporter& report) {
+  const toml::node* node = StringField(top, "picture", "picture", report);
+  if (!node) {
+    if (!top.get("picture"))
+      report.Error(0, "picture: ", "missing; give picture = \"FILE\", the 4000-byte screen picture");
+    return;
+  }
+  std::string name = **node->as_string();
+  std::string problem;
+  if (!ReadWhole(base / name, m.Picture, problem)) {
+    report.Error(LineOf(*node), "picture: ", Quoted(name) + " cannot be read: " + problem);
+    return;
+  }
+  for (const PictureFinding& finding : CheckPicture(m.Picture))
+    report.Error(LineOf(*node), "picture: ", Quoted(name) + ": " + finding.Message);
+}
+
+void ReadRelease(const toml::table& top, Manifest& m, Reporter& report) {
+  const toml::node* node = top.get("release");
+  if (!node) {
+    report.Error(0, "release: ", "missing; give [release] with releaser, date and time");
+    return;
+  }
+  const toml::table* release = node->as_table();
+  if (!release) {
+    report.Error(LineOf(*node), "release: ", "must be a table: [release] with releaser, date and time");
+    return;
+  }
+  struct Field {
+    const char* Key;
+    int Capacity;
+    std::string* Value;
+  };
+  const Field fields[] = {{"releaser", ReleaserCapacity, &m.Releaser},
+                          {"date", DateCapacity, &m.Date},
+                          {"time", TimeCapacity, &m.Time}};
+  for (const Field& field : fields) {
+    std::string where = std::string("release.") + field.Key;
+    const toml::node* value = StringField(*release, field.Key, where, report);
+    if (!value) {
+      if (!release->get(field.Key)) report.Error(LineOf(*node), where + ": ", "missing");
+      continue;
+    }
+    *field.Value = **value->as_string();
+    std::string problem = ReleaseTextProblem(*field.Value, field.Capacity);
+    if (!problem.empty()) report.Error(LineOf(*value), where + ": ", problem);
+  }
+  for (auto&& [key, value] : *release) {
+    if (key != "releaser" && key != "date" && key != "time")
+      report.Error(LineOf(value), "release." + std::string(key.str()) + ": ",
+                   "unknown field; [release] holds releaser, date and time");
+  }
+}
+
+void ReadRow(const toml::table& row, int number, const fs::path& base, Manifest& m, Reporter& report) {
+  ManifestRow r;
+  r.Number = number;
+  r.Line = LineOf(row);
+  std::string where = "row " + std::to_string(number);
+  const toml::node* file = row.get("file");
+  const toml::node* dir = row.get("dir");
+
+  if (file && dir) {
+    report.Error(r.Line, where + ": ", "holds both file and dir; a row is a file row or a directory row");
+    return;
+  }
+  if (!file && !dir) {
+    report.Error(r.Line, where + ": ",
+                 "is neither a file row (file = \"NAME\") nor a directory row (dir = \"NAME\")");
+    return;
+  }
+  r.Kind = file ? FileKind : DirectoryKind;
+  const char* nameKey = file ? "file" : "dir";
+  const toml::node* name = StringField(row, nameKey, where + ": " + nameKey, report);
+  if (!name) return;
+  r.Name = **name->as_string();
+  where += " (" + std::string(nameKey) + " " + Quoted(r.Name) + ")";
+  std::string problem = ItemNameProblem(r.Name);
+  if (!problem.empty()) report.Error(LineOf(*name), where + ": " + nameKey + ": ", problem);
+  for (auto&& [key, value] : row) {
+    if (key != "file" && key != "dir" && key != "source" && key != "widen")
+      report.Error(LineOf(value), where + ": " + std::string(key.str()) + ": ",
+                   "unknown field; a row holds file or dir, and a file row source and widen");
+  }
+
+  const toml::node* source = row.get("source");
+  const toml::node* widen = row.get("widen");
+  if (r.Kind == DirectoryKind) {
+    if (source) report.Error(LineOf(*source), where + ": source: ", "a directory row takes no source");
+    if (widen) report.Error(LineOf(*widen), where + ": widen: ", "a directory row stores no bytes to widen");
+    m.Rows.push_back(r);
+    return;
+  }
+
+  if (widen) {
+    if (!widen->is_boolean()) {
+      report.Error(LineOf(*widen), where + ": widen: ", "must be true or false");
+    } else {
+      r.Widen = **widen->as_boolean();
+      if (r.Widen && (r.Name.empty() || r.Name.back() != '_'))
+        report.Error(
+            LineOf(*widen), where + ": widen: ",
+            "only a file whose name ends in \"_\" is stored widened; the installer converts no other");
+    }
+  }
+
+  std::string sourceName = r.Name;
+  uint32_t sourceLine = r.Line;
+  if (source) {
+    if (!StringField(row, "source", where + ": source", report)) return;
+    sourceName = **source->as_string();
+    sourceLine = LineOf(*source);
+  }
+  r.Source = base / sourceName;
+  if (!SourceSize(r.Source, r.SourceSize, problem)) {
+    report.Error(sourceLine, where + ": source: ", Quoted(sourceName) + " " + problem);
+    return;
+  }
+  r.StoredSize = r.Widen ? 2 * r.SourceSize : r.SourceSize;
+  if (r.StoredSize > INT32_MAX) {
+    report.Error(sourceLine, where + ": source: ",
+                 Quoted(sourceName) + " is " + std::to_string(r.SourceSize) + " bytes" +
+                     (r.Widen ? " (" + std::to_string(r.StoredSize) + " widened)" : "") +
+                     "; an item holds at most 2147483647");
+    r.StoredSize = 0;
+  }
+  m.Rows.push_back(r);
+}
+
+void PlaceRows(int64_t imageSize, Manifest& m, Reporter& report) {
+  int64_t offset = 0;
+  for (ManifestRow& r : m.Rows) {
+    if (r.Kind == DirectoryKind) continue;
+    r.Offset = offset;
+    offset += r.StoredSize;
+    if (imageSize + offset > LargestInstaller) {
+      report.Error(r.Line, "row " + std::to_string(r.Number) + " (file " + Quoted(r.Name) + "): ",
+                   "the payload reaches " + std::to_string(offset) + " bytes here; behind the program's " +
+                       std::to_string(imageSize) +
+                       " bytes the installer would pass 2147483647 bytes, more than it can read");
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages) {
+  Manifest m;
+  m.File = file;
+  Reporter report(m.File, messages);
+
+  std::vector<uint8_t> bytes;
+  std::string problem;
+  if (!ReadWhole(file, bytes, problem)) {
+    report.Error(0, "", "cannot read the manifest: " + problem);
+    return m;
+  }
+  toml::table top;
+  try {
+    top = toml::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file);
+  } catch (const toml::parse_error& e) {
+    messages.Errors.push_back(file + ":" + std::to_string(e.source().begin.line) + ":" +
+                              std::to_string(e.source().begin.column) +
+                              ": error: " + std::string(e.description()));
+    return m;
+  }
+  fs::path base = fs::path(file).parent_path();
+
+  for (auto&& [key, value] : top) {
+    if (key != "picture" && key != "release" && key != "row")
+      report.Error(LineOf(value), std::string(key.str()) + ": ",
+                   "unknown field; a manifest holds picture, [release] and [[row]] tables");
+  }
+  ReadPicture(top, base, m, report);
+  ReadRelease(top, m, report);
+
+  const toml::node* rows = top.get("row");
+  const toml::array* list = rows ? rows->as_array() : nullptr;
+  if (rows && (!list || !list->is_array_of_tables())) {
+    report.Error(LineOf(*rows), "row: ", "must be [[row]] tables, one per package row");
+    return m;
+  }
+  size_t count = list ? list->size() : 0;
+  if (count != PackageRowCount) {
+    uint32_t line = count > PackageRowCount ? LineOf(*list->get(PackageRowCount)) : 0;
+    report.Error(line, "",
+                 "the package table has exactly 18 rows; the manifest gives " + std::to_string(count) +
+                     " [[row]]" + (count == 1 ? " table" : " tables"));
+  }
+  for (size_t i = 0; i < count; ++i)
+    ReadRow(*list->get(i)->as_table(), static_cast<int>(i) + 1, base, m, report);
+
+  PlaceRows(imageSize, m, report);
+
+  std::vector<RowKindAndName> kinds;
+  for (const ManifestRow& r : m.Rows) kinds.push_back({r.Kind, r.Name});
+  if (m.Rows.size() == count && ViewerRow(kinds) == 0)
+    report.Warning(0, std::string("no directory row ") + Quoted(ViewerDirectory) + " followed by the file " +
+                          Quoted(ViewerFile) + "; the installer ends by starting DOCS\\QVX-INFO.EXE in the " +
+                          "destination and will find nothing to start");
+  return m;
+}
+
+}  // namespace qvx::pack
