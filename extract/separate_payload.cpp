@@ -30,15 +30,13 @@ void SeparatePayload(int32_t payloadStart) {
   CheckIo({Unit, 4});
 
   for (;;) {
-    // The block length comes from the target's size, so every byte that has
-    // not reached the archive is asked for again.
+    // The copied count is the size of what the archive holds, not a counter
+    // of our own, so the next block always follows the last byte written.
     int32_t copied = RecordCount(target);
     CheckIo({Unit, 5});
     int32_t blockLength = payloadLength - copied < BlockSize ? payloadLength - copied : BlockSize;
-    // A program file shorter than the payload start leaves nothing to read:
-    // the source stands past its end, where a full block cannot be delivered
-    // either, and the read fails without a count the buffer cannot hold.
-    if (blockLength < 0) blockLength = BlockSize;
+    // A program file shorter than the payload start gives a negative length,
+    // which no read can satisfy: the copy stops at its first read.
     ReadRecords(source, block, blockLength);
     CheckIo({Unit, 6});
     WriteRecords(target, block, blockLength);

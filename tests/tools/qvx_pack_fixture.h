@@ -191,8 +191,8 @@ inline std::string Drain(int fd) {
 
 // Runs program with args; standard output and error are files, so the
 // program runs headless and neither pipe can fill up.
-inline RunResult Run(const std::string& program, const std::vector<std::string>& args,
-                     const RunOptions& options = {}) {
+inline RunResult RunWith(const std::string& program, const std::vector<std::string>& args,
+                         const RunOptions& options = {}) {
   FILE* in = tmpfile();
   FILE* out = tmpfile();
   FILE* err = tmpfile();
@@ -236,7 +236,7 @@ inline RunResult Run(const std::string& program, const std::vector<std::string>&
 }
 
 inline RunResult RunPack(const std::vector<std::string>& args, const RunOptions& options = {}) {
-  return Run(PackTool(), args, options);
+  return RunWith(PackTool(), args, options);
 }
 
 // Names of the entries of a folder, sorted.

@@ -413,6 +413,25 @@ TEST(QvxPackBuild, AWriteFailureLeavesNothingBehind) {
   EXPECT_EQ(Entries(p.Root / "out"), std::vector<std::string>{"qvx-install"});
 }
 
+TEST(QvxPackBuild, TheManifestAndTheOutputMustBeFiles) {
+  PackFolder p;
+  std::string manifest = p.Write();
+  std::string folder = p.Root.string();
+  RunResult r = RunPack({"build", folder, "-o", folder + "/out"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Err, folder + ": error: the manifest is a directory, not a file\nqvx-pack: " + folder +
+                       " refused; " + folder + "/out not written\n");
+  r = RunPack({"build", folder + "/none.toml", "-o", folder + "/out"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Err.substr(0, r.Err.find('\n')),
+            folder + "/none.toml: error: the manifest cannot be read: No such file or directory");
+  r = RunPack({"build", manifest, "-o", folder + "/files"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Err,
+            "qvx-pack: error: " + folder + "/files is a directory; name the installer to write with -o\n");
+  EXPECT_FALSE(fs::exists(p.Root / "out"));
+}
+
 TEST(QvxPackBuild, ASourceThatIsNoRegularFileIsRefused) {
   PackFolder p;
   std::string manifest = p.Write();

@@ -1,5 +1,6 @@
 // qvx-pack: makes QVX installers from package manifests and inspects them.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -127,6 +128,10 @@ int Build(const std::vector<std::string>& args) {
   if (manifestFile.empty()) return Fail("build", "no manifest given");
   if (output.empty()) return Fail("build", "no output given; name it with -o OUTPUT");
 
+  if (std::filesystem::is_directory(output)) {
+    std::cerr << "qvx-pack: error: " << output << " is a directory; name the installer to write with -o\n";
+    return Refused;
+  }
   std::span<const uint8_t> program = BareInstaller();
   qvx::pack::ManifestMessages messages;
   qvx::pack::Manifest manifest =

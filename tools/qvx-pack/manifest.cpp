@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "tools/qvx-pack/package_rules.h"
 #include "tools/qvx-pack/picture_rules.h"
@@ -45,41 +43,57 @@ uint32_t LineOf(const toml::node& node) { return node.source().begin.line; }
 
 std::string HostError(int error) { return std::strerror(error); }
 
-// Reads the named file into bytes; empty and an error text when it cannot.
-bool ReadWhole(const fs::path& path, std::vector<uint8_t>& bytes, std::string& problem) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    problem = HostError(errno);
-    return false;
+// Opens a regular file for reading and measures it, or explains why not. Not
+// blocking, so that a pipe or a device is refused instead of waited on.
+int OpenRegularFile(const fs::path& path, int64_t& size, std::string& problem) {
+  problem.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    problem = "cannot be read: " + HostError(errno);
+    return -1;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    problem = HostError(errno);
-    return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0)
+    problem = "cannot be read: " + HostError(errno);
+  else if (S_ISDIR(st.st_mode))
+    problem = "is a directory, not a file";
+  else if (!S_ISREG(st.st_mode))
+    problem = "is not a regular file";
+  if (!problem.empty()) {
+    close(fd);
+    return -1;
   }
-  return true;
+  size = st.st_size;
+  return fd;
 }
 
 // The size of a readable regular file, or an explanation why it is not one.
 bool SourceSize(const fs::path& path, int64_t& size, std::string& problem) {
-  // Not blocking, so that a pipe or a device is refused instead of waited on.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    problem = "cannot be read: " + HostError(errno);
-    return false;
-  }
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0;
-  if (!ok)
-    problem = "cannot be read: " + HostError(errno);
-  else if (S_ISDIR(st.st_mode))
-    problem = "is a directory, not a file", ok = false;
-  else if (!S_ISREG(st.st_mode))
-    problem = "is not a regular file", ok = false;
-  else
-    size = st.st_size;
+  int fd = OpenRegularFile(path, size, problem);
+  if (fd < 0) return false;
   close(fd);
-  return ok;
+  return true;
+}
+
+// Reads a whole regular file, or explains why it cannot.
+bool ReadWhole(const fs::path& path, std::vector<uint8_t>& bytes, std::string& problem) {
+  int64_t size = 0;
+  int fd = OpenRegularFile(path, size, problem);
+  if (fd < 0) return false;
+  bytes.resize(static_cast<size_t>(size));
+  size_t have = 0;
+  while (have < bytes.size()) {
+    ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      problem = n < 0 ? "cannot be read: " + HostError(errno) : "shrank while it was read";
+      close(fd);
+      return false;
+    }
+    have += static_cast<size_t>(n);
+  }
+  close(fd);
+  return true;
 }
 
 const toml::node* StringField(const toml::table& table, const char* key, const std::string& where,
@@ -102,7 +116,7 @@ void ReadPicture(const toml::table& top, const fs::path& base, Manifest& m, Repo
   std::string name = **node->as_string();
   std::string problem;
   if (!ReadWhole(base / name, m.Picture, problem)) {
-    report.Error(LineOf(*node), "picture: ", Quoted(name) + " cannot be read: " + problem);
+    report.Error(LineOf(*node), "picture: ", Quoted(name) + " " + problem);
     return;
   }
   for (const PictureFinding& finding : CheckPicture(m.Picture))
@@ -247,7 +261,7 @@ Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessag
   std::vector<uint8_t> bytes;
   std::string problem;
   if (!ReadWhole(file, bytes, problem)) {
-    report.Error(0, "", "cannot read the manifest: " + problem);
+    report.Error(0, "", "the manifest " + problem);
     return m;
   }
   toml::table top;

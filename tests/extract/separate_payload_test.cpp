@@ -1,0 +1,73 @@
+// The payload copied out of the running program's own file: the test program
+// stands in for the installer, and its last bytes for the payload.
+#include "extract/separate_payload.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/support/run_program.h"
+#include "tests/support/test_machine.h"
+
+namespace qvx::testing {
+namespace {
+
+int OpenDescriptors() {
+  int n = 0;
+  DIR* d = opendir("/proc/self/fd");
+  while (readdir(d)) ++n;
+  closedir(d);
+  return n;
+}
+
+class SeparatePayloadTest : public ::testing::Test {
+ protected:
+  std::string Archive() const { return ReadHostFile(Machine.DriveC + "/TEMPINST.QVX"); }
+  // The payload start that leaves the last length bytes of the program.
+  int32_t StartOfLast(size_t length) const { return static_cast<int32_t>(Program.size() - length); }
+
+  TestMachine Machine;
+  std::string Program = ReadHostFile("/proc/self/exe");
+};
+
+TEST_F(SeparatePayloadTest, CopiesEverythingFromThePayloadStartToTheEnd) {
+  // Nothing, one byte, either side of one block, whole blocks, and the sample
+  // package's 48 full blocks and one of 295.
+  for (size_t length :
+       {size_t{0}, size_t{1}, size_t{2047}, size_t{2048}, size_t{2049}, size_t{6144}, size_t{98599}}) {
+    int descriptors = OpenDescriptors();
+    SeparatePayload(StartOfLast(length));
+    EXPECT_EQ(Archive(), Program.substr(Program.size() - length)) << length << " bytes";
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "both files are closed";
+  }
+}
+
+TEST_F(SeparatePayloadTest, OverwritesAnExistingArchive) {
+  std::string old(100000, 'x');
+  FILE* f = fopen((Machine.DriveC + "/tempinst.qvx").c_str(), "wb");
+  fwrite(old.data(), 1, old.size(), f);
+  fclose(f);
+  SeparatePayload(StartOfLast(300));
+  EXPECT_EQ(ReadHostFile(Machine.DriveC + "/tempinst.qvx"), Program.substr(Program.size() - 300));
+}
+
+TEST_F(SeparatePayloadTest, AReadOnlyArchiveStopsWithCode5) {
+  FILE* f = fopen((Machine.DriveC + "/TEMPINST.QVX").c_str(), "wb");
+  fputs("kept", f);
+  fclose(f);
+  chmod((Machine.DriveC + "/TEMPINST.QVX").c_str(), 0444);
+  EXPECT_EXIT(SeparatePayload(StartOfLast(300)), ::testing::ExitedWithCode(5), "");
+  EXPECT_EQ(Archive(), "kept");
+}
+
+TEST_F(SeparatePayloadTest, AProgramShorterThanThePayloadStartStopsAtTheFirstRead) {
+  EXPECT_EXIT(SeparatePayload(static_cast<int32_t>(Program.size() + 10)), ::testing::ExitedWithCode(100), "");
+  struct stat st;
+  ASSERT_EQ(stat((Machine.DriveC + "/TEMPINST.QVX").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0) << "the empty archive stays behind";
+}
+
+}  // namespace
+}  // namespace qvx::testing

@@ -1,0 +1,121 @@
+// A small program on the platform layer for the terminal host's end-to-end
+// tests and benchmarks: it fills the screen with every glyph and every
+// attribute, then logs each key code it takes and acts on a few letters.
+//
+//   q end, e runtime-error stop, h/u/k cursor hidden/underline/block,
+//   p DAC entry 7 to red, f fade out and in (64 steps each), g bell,
+//   m cursor to (40, 20), s start C:\USR\BIN\SLEEP 1, S start
+//   C:\USR\BIN\PRINTF child and end.
+#include <cstdint>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/machine.h"
+#include "platform/process.h"
+#include "platform/runtime_error.h"
+#include "platform/video.h"
+
+namespace {
+
+using namespace qvx;
+
+void WaitRetrace() {
+  while (PortIn(0x3DA) & 8) {
+  }
+  while (!(PortIn(0x3DA) & 8)) {
+  }
+}
+
+uint8_t Saved[64][3];
+
+void SetDac(int entry, int r, int g, int b) {
+  PortOut(0x3C8, static_cast<uint8_t>(entry));
+  PortOut(0x3C9, static_cast<uint8_t>(r));
+  PortOut(0x3C9, static_cast<uint8_t>(g));
+  PortOut(0x3C9, static_cast<uint8_t>(b));
+}
+
+void FadeTo(int from, int to) {
+  int step = from < to ? 1 : -1;
+  for (int level = from; level != to + step; level += step) {
+    WaitRetrace();
+    for (int i = 0; i < 64; ++i)
+      SetDac(i, Saved[i][0] * level / 63, Saved[i][1] * level / 63, Saved[i][2] * level / 63);
+  }
+}
+
+void Fade() {
+  PortOut(0x3C7, 0);
+  for (auto& entry : Saved)
+    for (uint8_t& c : entry) c = PortIn(0x3C9);
+  FadeTo(63, 0);
+  FadeTo(0, 63);
+}
+
+void WriteHex(uint8_t v) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  ConsoleWrite(static_cast<uint8_t>(Digits[v >> 4]));
+  ConsoleWrite(static_cast<uint8_t>(Digits[v & 15]));
+  ConsoleWrite(' ');
+}
+
+}  // namespace
+
+int main() {
+  StartMachine();
+  uint8_t* video = TextVideoMemory();
+  // Rows 1-4: every code in light grey on black. Rows 6-9: every attribute.
+  for (int i = 0; i < 256; ++i) {
+    video[2 * i] = static_cast<uint8_t>(i);
+    video[2 * i + 1] = 0x07;
+    video[2 * (400 + i)] = static_cast<uint8_t>('A' + i % 26);
+    video[2 * (400 + i) + 1] = static_cast<uint8_t>(i);
+  }
+  MoveCursor(1, 12);
+  SetForeground(15);
+  SetBackground(1);
+  ConsoleWrite("keys:");
+  MoveCursor(1, 13);
+  SetForeground(7);
+  SetBackground(0);
+  SetCursorType(6, 7);
+  for (;;) {
+    uint8_t c = TakeKey();
+    WriteHex(c);
+    switch (c) {
+      case 'q':
+        EndProgram(0);
+      case 'e':
+        RuntimeErrorStop(101, CallSite{0x0600, 0x0001});
+      case 'h':
+        SetCursorType(0x20, 0);
+        break;
+      case 'u':
+        SetCursorType(6, 7);
+        break;
+      case 'k':
+        SetCursorType(0, 7);
+        break;
+      case 'p':
+        SetDac(7, 63, 0, 0);
+        break;
+      case 'f':
+        Fade();
+        break;
+      case 'g':
+        ConsoleWrite(7);
+        break;
+      case 'm':
+        MoveCursor(40, 20);
+        break;
+      case 's':
+        StartProgram("C:\\USR\\BIN\\SLEEP", "1");
+        break;
+      case 'S':
+        StartProgram("C:\\USR\\BIN\\PRINTF", "child");
+        EndProgram(0);
+      default:
+        break;
+    }
+  }
+}

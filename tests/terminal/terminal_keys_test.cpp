@@ -1,0 +1,88 @@
+// Keys typed into the terminal reach the program as BIOS codes: the demo logs
+// each code TakeKey returns, two hex digits apiece.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/terminal/pty_session.h"
+
+namespace qvx::testing {
+namespace {
+
+struct KeyCase {
+  const char* Name;
+  std::string Bytes;
+  const char* Logged;
+};
+
+TEST(TerminalKeys, ByteSequencesBecomeBiosCodes) {
+  const KeyCase cases[] = {
+      {"Enter", "\r", "0D"},
+      {"Backspace", "\x7F", "08"},
+      {"Tab", "\t", "09"},
+      {"lone Esc after the timeout", "\x1B", "1B"},
+      {"Up, xterm", "\x1B[A", "00 48"},
+      {"Up, application mode", "\x1BOA", "00 48"},
+      {"Delete, VT", "\x1B[3~", "00 53"},
+      {"F1, xterm", "\x1BOP", "00 3B"},
+      {"F1, Linux console", "\x1B[[A", "00 3B"},
+      {"F12", "\x1B[24~", "00 86"},
+      {"Alt+x", "\x1Bx", "00 2D"},
+      {"UTF-8 e acute", "\xC3\xA9", "82"},
+      {"unmappable character",
+       "\xE2\x82\xAC"
+       "a",
+       "61"},
+      {"bracketed paste",
+       "\x1B[200~a\x1B"
+       "b\x1B[201~",
+       "61 1B 62"},
+  };
+  for (const KeyCase& c : cases) {
+    PtySession s;
+    s.Start({DemoProgram()}, TrueColour);
+    ASSERT_TRUE(DemoReady(s)) << c.Name;
+    s.Type(c.Bytes);
+    EXPECT_TRUE(s.WaitFor([&] { return s.RowText(13) == c.Logged; }, 3000))
+        << c.Name << ": logged \"" << s.RowText(13) << "\"";
+    s.Type("q");
+    EXPECT_EQ(s.WaitExit(), 0) << c.Name;
+  }
+}
+
+TEST(TerminalKeys, EscFollowedLaterByALetterIsTwoKeys) {
+  PtySession s;
+  s.Start({DemoProgram()}, TrueColour);
+  ASSERT_TRUE(DemoReady(s));
+  s.Type("\x1B");
+  ASSERT_TRUE(s.WaitFor([&] { return s.RowText(13) == "1B"; }));
+  s.Type("x");
+  EXPECT_TRUE(s.WaitFor([&] { return s.RowText(13) == "1B 78"; }));
+  s.Type("q");
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+// Taller than the screen, so that the line under it at the end scrolls
+// nothing away.
+TEST(TerminalKeys, CtrlCIsCtrlBreak) {
+  PtySession s(80, 30);
+  s.Start({DemoProgram()}, TrueColour);
+  ASSERT_TRUE(DemoReady(s));
+  s.Type("\x03");
+  EXPECT_EQ(s.WaitExit(), 255 << 8);
+  EXPECT_EQ(s.RowText(13), "^C");
+}
+
+TEST(TerminalKeys, PipedKeysComeOneAtATime) {
+  // Keys from a pipe while the screen is on the terminal: Esc followed by a
+  // letter in one burst is Alt+letter; at the end of the input the program
+  // waiting for more gets Ctrl-Break.
+  PtySession s(80, 30);
+  s.Start({"/bin/sh", "-c", "printf 'ab\\033[A' | " + DemoProgram()}, TrueColour);
+  EXPECT_EQ(s.WaitExit(), 255 << 8);
+  EXPECT_EQ(s.RowText(13), "61 62 00 48 ^C");
+}
+
+}  // namespace
+}  // namespace qvx::testing

@@ -1,0 +1,153 @@
+// The terminal is handed back as it was found on every way out of the
+// program, and to a program it starts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+
+#include "tests/terminal/pty_session.h"
+
+namespace qvx::testing {
+namespace {
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+// The process state letter in /proc: T while stopped.
+bool Stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+bool Raw(const termios& t) { return !(t.c_lflag & (ECHO | ICANON)); }
+
+// What the output leaves switched on: the last setting of each private mode,
+// the last SGR and the last cursor style.
+struct FinalModes {
+  std::map<int, char> Private;
+  std::string LastSgr, LastCursorStyle;
+};
+
+FinalModes Final(const std::string& out) {
+  FinalModes f;
+  static const std::regex mode("\x1B\\[\\?([0-9;]+)([hl])"), sgr("\x1B\\[([0-9;]*)m"),
+      style("\x1B\\[([0-9]*) q");
+  for (std::sregex_iterator i(out.begin(), out.end(), mode), end; i != end; ++i)
+    f.Private[std::stoi((*i)[1])] = (*i)[2].str()[0];
+  for (std::sregex_iterator i(out.begin(), out.end(), sgr), end; i != end; ++i) f.LastSgr = (*i)[1];
+  for (std::sregex_iterator i(out.begin(), out.end(), style), end; i != end; ++i) f.LastCursorStyle = (*i)[1];
+  return f;
+}
+
+void ExpectHandedBack(PtySession& s, const std::string& way) {
+  EXPECT_TRUE(SameModes(s.SlaveModes(), s.InitialModes())) << way;
+  FinalModes f = Final(s.Output());
+  const std::map<int, char> defaults = {{25, 'h'}, {7, 'h'}, {2004, 'l'}, {2026, 'l'}, {1049, 'l'}, {1, 'l'}};
+  for (auto [mode, setting] : f.Private) {
+    ASSERT_TRUE(defaults.count(mode)) << way << ": unexpected mode " << mode;
+    EXPECT_EQ(setting, defaults.at(mode)) << way << ": mode " << mode;
+  }
+  EXPECT_EQ(f.Private[25], 'h') << way;
+  EXPECT_TRUE(f.LastSgr == "0" || f.LastSgr.empty()) << way << ": " << f.LastSgr;
+  EXPECT_EQ(f.LastCursorStyle, "0") << way;
+  EXPECT_TRUE(s.CursorVisible()) << way;
+}
+
+struct WayOut {
+  const char* Name;
+  std::function<void(PtySession&)> Do;
+  std::function<bool(int)> Status;
+  const char* Below;  // what shows on the line under the screen
+};
+
+TEST(TerminalModes, HandedBackOnEveryWayOut) {
+  const WayOut ways[] = {
+      {"normal end", [](PtySession& s) { s.Type("q"); },
+       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 0; }, ""},
+      {"runtime error", [](PtySession& s) { s.Type("e"); },
+       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 101; }, "Runtime error 101 at 0600:0001."},
+      {"Ctrl-C", [](PtySession& s) { s.Type("\x03"); },
+       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 255; }, ""},
+      {"SIGINT", [](PtySession& s) { s.Signal(SIGINT); },
+       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 255; }, ""},
+      {"SIGTERM", [](PtySession& s) { s.Signal(SIGTERM); },
+       [](int st) { return WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM; }, ""},
+      {"SIGHUP", [](PtySession& s) { s.Signal(SIGHUP); },
+       [](int st) { return WIFSIGNALED(st) && WTERMSIG(st) == SIGHUP; }, ""},
+      {"SIGSEGV", [](PtySession& s) { s.Signal(SIGSEGV); },
+       [](int st) { return WIFSIGNALED(st) && WTERMSIG(st) == SIGSEGV; }, ""},
+  };
+  for (const WayOut& way : ways) {
+    // Taller than the screen, so the final screen stays in place and the
+    // line under it can be read.
+    PtySession s(80, 30);
+    s.Start({DemoProgram()}, TrueColour);
+    ASSERT_TRUE(DemoReady(s)) << way.Name;
+    EXPECT_TRUE(Raw(s.SlaveModes())) << way.Name;
+    way.Do(s);
+    int status = s.WaitExit();
+    EXPECT_TRUE(way.Status(status)) << way.Name << ": status " << status;
+    ExpectHandedBack(s, way.Name);
+    EXPECT_EQ(s.RowText(12).substr(0, 5), "keys:") << way.Name << ": the final screen stays";
+    EXPECT_EQ(s.RowText(26), way.Below) << way.Name;
+    EXPECT_EQ(s.CursorRow(), *way.Below ? 27 : 26) << way.Name;
+  }
+}
+
+TEST(TerminalModes, HandedBackWhileStopped) {
+  PtySession s;
+  s.Start({DemoProgram()}, TrueColour, true);
+  ASSERT_TRUE(DemoReady(s));
+  s.Signal(SIGTSTP);
+  EXPECT_TRUE(s.WaitFor([&] { return SameModes(s.SlaveModes(), s.InitialModes()); }));
+  EXPECT_TRUE(s.WaitFor([&] { return s.CursorVisible(); }));
+  ASSERT_TRUE(s.WaitFor([&] { return Stopped(s.Pid()); }));
+  EXPECT_TRUE(SameModes(s.SlaveModes(), s.InitialModes()));
+  s.Signal(SIGCONT);
+  EXPECT_TRUE(s.WaitFor([&] { return Raw(s.SlaveModes()); }));
+  s.Type("x");
+  EXPECT_TRUE(s.WaitFor([&] { return s.RowText(13) == "78"; }));
+  EXPECT_EQ(s.RowText(12).substr(0, 5), "keys:");
+  s.Type("q");
+  EXPECT_EQ(s.WaitExit(), 0);
+  ExpectHandedBack(s, "after a stop");
+}
+
+TEST(TerminalModes, StartedProgramGetsTheTerminalAsFound) {
+  PtySession s;
+  s.Start({DemoProgram()}, TrueColour);
+  ASSERT_TRUE(DemoReady(s));
+  s.Type("s");  // sleep 1
+  EXPECT_TRUE(s.WaitFor([&] { return SameModes(s.SlaveModes(), s.InitialModes()); }));
+  EXPECT_TRUE(s.CursorVisible());
+  EXPECT_TRUE(s.WaitFor([&] { return Raw(s.SlaveModes()); }, 3000));
+  s.Type("x");
+  EXPECT_TRUE(s.WaitFor([&] { return s.RowText(13) == "73 78"; }));
+  EXPECT_EQ(s.RowText(12).substr(0, 5), "keys:");
+  s.Type("q");
+  EXPECT_EQ(s.WaitExit(), 0);
+  ExpectHandedBack(s, "after a started program");
+}
+
+TEST(TerminalModes, StartedProgramsScreenStaysAtTheEnd) {
+  PtySession s;
+  s.Start({DemoProgram()}, TrueColour);
+  ASSERT_TRUE(DemoReady(s));
+  s.Type("S");  // printf child, then the end
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(s.RowText(13), "53 child");
+  ExpectHandedBack(s, "end after a started program");
+}
+
+}  // namespace
+}  // namespace qvx::testing

@@ -1,0 +1,157 @@
+// Installers made by qvx-pack from small manifests, run headless as a user
+// runs them: the payload reaches TEMPINST.QVX byte for byte, an empty payload
+// ends quietly, and a failed file operation stops with its code.
+#include <gtest/gtest.h>
+
+#include "tests/support/screen_dump_file.h"
+#include "tests/tools/qvx_pack_fixture.h"
+
+namespace qvx::testing {
+namespace {
+
+// A package of the sample's shape whose file rows have the given sizes,
+// packed into an installer beside a C: drive folder that the run uses as its
+// current directory.
+class InstallerRun : public ::testing::Test {
+ protected:
+  void Pack(const std::vector<size_t>& sizes) {
+    Package.Rows = SampleRows(sizes);
+    RunResult r = RunPack({"build", Package.Write(), "-o", Installer});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    fs::create_directories(Drive);
+  }
+  // Runs the installer with no keys: it ends at its first key wait, the
+  // destination field, unless it stops before.
+  RunResult RunInstaller(bool asOrdinaryUser = false, const std::string& program = "") {
+    RunOptions options;
+    options.Directory = Drive.string();
+    options.Environment = {{"QVX_DRIVE_C", Drive.string()}, {"QVX_SCREEN_DUMP", Dump}};
+    options.AsOrdinaryUser = asOrdinaryUser;
+    return RunWith(program.empty() ? Installer : program, {}, options);
+  }
+  std::string Archive() const { return ReadBytes(Drive / "TEMPINST.QVX"); }
+
+  PackFolder Package;
+  std::string Installer = (Package.Root / "qvx-install").string();
+  fs::path Drive = Package.Root / "drive";
+  std::string Dump = (Package.Root / "screen.txt").string();
+};
+
+constexpr int CtrlBreak = 255;
+const char* const Separated = "separated installation package archive from executable...";
+const char* const IndexRead = "file allocation index read...";
+
+bool ScreenShows(const ScreenDumpFile& screen, const std::string& text) {
+  for (const std::string& row : screen.Rows)
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(InstallerRun, AnEmptyPayloadEndsQuietlyAfterTheFirstMessage) {
+  Pack({});
+  RunResult r = RunInstaller();
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Out, "");
+  ASSERT_TRUE(fs::exists(Drive / "TEMPINST.QVX"));
+  EXPECT_EQ(fs::file_size(Drive / "TEMPINST.QVX"), 0u);
+  EXPECT_EQ(Entries(Drive), std::vector<std::string>{"TEMPINST.QVX"});
+
+  ScreenDumpFile screen = ReadScreenDump(Dump);
+  ASSERT_TRUE(screen.Read);
+  EXPECT_TRUE(ScreenShows(screen, Separated));
+  EXPECT_FALSE(ScreenShows(screen, IndexRead));
+  EXPECT_FALSE(ScreenShows(screen, "user input"));  // the picture never came
+  EXPECT_EQ(screen.CursorStart, 0x20);              // hidden, and left so
+}
+
+TEST_F(InstallerRun, AOneBytePayloadStopsAtTheSecondRead) {
+  Pack({1});
+  RunResult r = RunInstaller();
+  EXPECT_EQ(r.ExitCode, 100);
+  EXPECT_EQ(r.Out, "Runtime error 100 at 0202:0004.\r\n");
+  EXPECT_EQ(Archive(), Package.Payload());
+  ScreenDumpFile screen = ReadScreenDump(Dump);
+  EXPECT_TRUE(ScreenShows(screen, Separated));
+  EXPECT_FALSE(ScreenShows(screen, IndexRead));
+}
+
+TEST_F(InstallerRun, TwoBytesAreEnoughToGoOn) {
+  Pack({2});
+  RunResult r = RunInstaller();
+  EXPECT_EQ(r.ExitCode, CtrlBreak);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(Archive(), Package.Payload());
+}
+
+// Payload lengths around the 2048-byte block: full blocks only, a short last
+// block, and the 98,599 bytes of 48 full blocks and one of 295.
+TEST_F(InstallerRun, EveryPayloadLengthReachesTheArchiveByteForByte) {
+  const std::vector<std::vector<size_t>> cases = {
+      {2047},
+      {2048},
+      {2049},
+      {1000, 3096},  // 4096, across two files
+      {9598, 12000, 3001, 4000, 5000, 6000, 7000, 8000, 9000, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 5000},
+  };
+  for (const std::vector<size_t>& sizes : cases) {
+    size_t total = 0;
+    for (size_t s : sizes) total += s;
+    Pack(sizes);
+    fs::remove(Drive / "TEMPINST.QVX");
+    RunResult r = RunInstaller();
+    EXPECT_EQ(r.ExitCode, CtrlBreak) << total << " bytes: " << r.Out;
+    EXPECT_EQ(Archive().size(), total);
+    EXPECT_TRUE(Archive() == Package.Payload()) << total << " bytes";
+  }
+}
+
+TEST_F(InstallerRun, APayloadLongerThanTheTableIsCopiedInFull) {
+  Pack({100, 200});
+  std::string extra = Pattern(5000, 99);
+  std::ofstream(Installer, std::ios::binary | std::ios::app) << extra;
+  RunResult r = RunInstaller();
+  EXPECT_EQ(r.ExitCode, CtrlBreak);
+  EXPECT_EQ(Archive(), Package.Payload() + extra);
+}
+
+TEST_F(InstallerRun, AnExistingArchiveIsOverwritten) {
+  Pack({3000});
+  WriteBytes(Drive / "TEMPINST.QVX", Pattern(200000, 7));
+  RunResult r = RunInstaller();
+  EXPECT_EQ(r.ExitCode, CtrlBreak);
+  EXPECT_EQ(Archive(), Package.Payload());
+}
+
+TEST_F(InstallerRun, AnInstallerOnTheDriveReadsItselfThroughItsDosName) {
+  Pack({3000, 10});
+  fs::create_directories(Drive / "SETUP");
+  fs::copy_file(Installer, Drive / "SETUP/qvx-install");
+  RunResult r = RunInstaller(false, (Drive / "SETUP/qvx-install").string());
+  EXPECT_EQ(r.ExitCode, CtrlBreak);
+  EXPECT_EQ(Archive(), Package.Payload());
+}
+
+TEST_F(InstallerRun, AReadOnlyArchiveStopsTheInstallerWithCode5) {
+  Pack({3000});
+  WriteBytes(Drive / "TEMPINST.QVX", "older");
+  chmod((Drive / "TEMPINST.QVX").c_str(), 0444);
+  RunResult r = RunInstaller();
+  EXPECT_EQ(r.ExitCode, 5);
+  EXPECT_EQ(r.Out, "Runtime error 005 at 0201:0004.\r\n");
+  EXPECT_EQ(Archive(), "older");
+  EXPECT_FALSE(ScreenShows(ReadScreenDump(Dump), Separated));
+}
+
+TEST_F(InstallerRun, AnUnwritableDirectoryStopsTheInstallerWithCode5) {
+  Pack({3000});
+  chmod(Drive.c_str(), 0555);
+  fs::remove(Dump);
+  chmod(Package.Root.c_str(), 0777);  // the dump is written by the ordinary user
+  RunResult r = RunInstaller(true);
+  EXPECT_EQ(r.ExitCode, 5);
+  EXPECT_EQ(r.Out, "Runtime error 005 at 0201:0004.\r\n");
+  EXPECT_EQ(Entries(Drive), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace qvx::testing
