@@ -54,8 +54,8 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--snapshots")
     args = parser.parse_args()
-    installer = os.path.join(args.build, "qvx-install")
-    staged = os.path.join(args.build, "package-stage", "files")
+    installer = os.path.abspath(os.path.join(args.build, "qvx-install"))
+    staged = os.path.abspath(os.path.join(args.build, "package-stage", "files"))
 
     drive = tempfile.mkdtemp(prefix="qvx-e2e-")
     env = {k: v for k, v in os.environ.items() if not k.startswith("QVX_")}

@@ -7,7 +7,7 @@
 
 namespace qvx::info {
 
-// The top row shown and the last key's effect, kept between keys.
+// Which row of the file is at the top of the page.
 struct TextPage {
   int32_t Top = 0;
 };
