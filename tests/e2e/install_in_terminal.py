@@ -12,11 +12,12 @@ With --snapshots, the screens of the run are written to DIR as screen dumps
 (run-1-destination.txt ...), for the README's pictures. Exits 77 when pyte
 is missing, so ctest reports the test as skipped."""
 import argparse
-import filecmp
 import os
 import shutil
 import sys
 import tempfile
+
+from installed_tree import check_installed
 
 try:
     from terminal_session import TerminalSession
@@ -29,24 +30,6 @@ ACTIVE = 0x0C  # a blinking marker in its visible phase: light red on black
 # The text files of DOCS as the viewer lists them, by name.
 DOCUMENTS = ["ABOUT.TXT", "DRIVES.TXT", "ERRORS.TXT", "FAQ.TXT", "FILES.TXT", "HISTORY.TXT", "INSTALL.TXT",
              "KEYS.TXT", "MANIFEST.TXT", "PACKAGE.TXT", "SCREEN.TXT", "VIEWER.TXT"]
-
-
-def tree(root):
-    """The relative paths of every file and directory below root."""
-    found = set()
-    for folder, folders, files in os.walk(root):
-        for name in folders + files:
-            found.add(os.path.relpath(os.path.join(folder, name), root))
-    return found
-
-
-def check_installed(destination, staged):
-    installed, expected = tree(destination), tree(staged)
-    assert installed == expected, f"installed {sorted(installed ^ expected)} differ from the package"
-    for path in sorted(expected):
-        a, b = os.path.join(destination, path), os.path.join(staged, path)
-        if os.path.isfile(b):
-            assert filecmp.cmp(a, b, shallow=False), f"{path} differs from the package's file"
 
 
 def main():
