@@ -19,7 +19,10 @@ bool EndingOnBreak = false;
 
 void OnInterrupt(int) { InterruptSeen = 1; }
 
-constexpr uint64_t FrameNs = 1'000'000'000 / RetraceHz;
+// How long a polling program sleeps when no key has come. The host wakes it
+// early for a key, a signal or a change it must show (a blink flip), so the
+// wait can be long and a waiting installer costs next to no processor time.
+constexpr uint64_t IdleNs = 250'000'000;
 constexpr uint8_t CtrlC = 3;
 
 void Enqueue(Machine& pc, BiosKey key) {
@@ -119,8 +122,8 @@ bool KeyWaiting() {
     // This poll has answered no; only now may the next piped key come in.
     Fetch(pc, true);
   } else if (pc.EmptyPolls >= 2 && !pc.InputEnded) {
-    // A program polling in a loop sleeps a frame at a time until a key comes.
-    host.IdleUntil(host.Now() + FrameNs);
+    // A program polling in a loop sleeps until a key comes.
+    host.IdleUntil(host.Now() + IdleNs);
     TakeArrivedKeys(pc);
     if (pc.QueueCount > 0) {
       pc.EmptyPolls = 0;
@@ -145,7 +148,7 @@ uint8_t TakeKey() {
     else if (host.PacedKeys())
       Fetch(pc, true);
     else {
-      host.IdleUntil(host.Now() + FrameNs);
+      host.IdleUntil(host.Now() + IdleNs);
       TakeArrivedKeys(pc);
     }
   }

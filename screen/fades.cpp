@@ -1,12 +1,86 @@
-// Placeholder until the fades land.
 #include "screen/fades.h"
+
+#include "platform/video.h"
 
 namespace qvx {
 
 uint8_t Palette[256][3] = {};
 
-void SavePalette() {}
-void FadeOut() {}
-void FadeIn() {}
+namespace {
+
+constexpr uint16_t DacReadIndexPort = 0x3C7;
+constexpr uint16_t DacWriteIndexPort = 0x3C8;
+constexpr uint16_t DacDataPort = 0x3C9;
+constexpr uint16_t InputStatusPort = 0x3DA;
+constexpr uint8_t VerticalRetrace = 0x08;
+constexpr int FadeSteps = 64;  // one more than the largest six-bit intensity
+
+// Waits out a retrace already under way first, so every step starts at the
+// beginning of a frame however far the current one had got.
+void WaitRetrace() {
+  while (PortIn(InputStatusPort) & VerticalRetrace) {
+  }
+  while (!(PortIn(InputStatusPort) & VerticalRetrace)) {
+  }
+}
+
+// Every access sets its index anew rather than trusting the DAC's own advance
+// to the next entry.
+void ReadDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
+  PortOut(DacReadIndexPort, index);
+  red = PortIn(DacDataPort);
+  green = PortIn(DacDataPort);
+  blue = PortIn(DacDataPort);
+}
+
+void WriteDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  PortOut(DacWriteIndexPort, index);
+  PortOut(DacDataPort, red);
+  PortOut(DacDataPort, green);
+  PortOut(DacDataPort, blue);
+}
+
+uint8_t Lower(uint8_t value) { return value > 0 ? static_cast<uint8_t>(value - 1) : value; }
+uint8_t RaiseTowards(uint8_t value, uint8_t target) {
+  return value < target ? static_cast<uint8_t>(value + 1) : value;
+}
+
+}  // namespace
+
+void SavePalette() {
+  for (int i = 0; i < 256; ++i) {
+    auto index = static_cast<uint8_t>(i);
+    ReadDacEntry(index, Palette[i][0], Palette[i][1], Palette[i][2]);
+  }
+}
+
+// Entry 0 is left alone, so the screen's black (the border, the cleared
+// screen) keeps whatever colour it had. Each step reads the DAC back, so the
+// fade starts from whatever the DAC holds.
+void FadeOut() {
+  for (int step = 0; step < FadeSteps; ++step) {
+    WaitRetrace();
+    for (int i = 1; i < 256; ++i) {
+      auto index = static_cast<uint8_t>(i);
+      uint8_t red, green, blue;
+      ReadDacEntry(index, red, green, blue);
+      WriteDacEntry(index, Lower(red), Lower(green), Lower(blue));
+    }
+  }
+}
+
+// Never lowers a component: one above its saved value keeps it.
+void FadeIn() {
+  for (int step = 0; step < FadeSteps; ++step) {
+    WaitRetrace();
+    for (int i = 0; i < 256; ++i) {
+      auto index = static_cast<uint8_t>(i);
+      uint8_t red, green, blue;
+      ReadDacEntry(index, red, green, blue);
+      WriteDacEntry(index, RaiseTowards(red, Palette[i][0]), RaiseTowards(green, Palette[i][1]),
+                    RaiseTowards(blue, Palette[i][2]));
+    }
+  }
+}
 
 }  // namespace qvx

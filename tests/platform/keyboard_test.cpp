@@ -20,7 +20,6 @@ namespace {
 
 using testing::TestMachine;
 
-constexpr uint64_t Frame = 1'000'000'000 / 70;
 
 // A transcript of keyboard calls: "w" is KeyWaiting (the next character, 1 or
 // 0, the answer), "t" is TakeKey (the next character the code, or "t#48" for a
@@ -178,18 +177,18 @@ class LiveHost final : public Host {
   }
 };
 
-TEST(Keyboard, LivePollsSleepAFrameAtATimeUntilAKeyArrives) {
+TEST(Keyboard, LivePollsSleepUntilAKeyArrives) {
   LiveHost host;
   host.Arrivals.push_back({100'000'000, K('q')});  // a tenth of a second
   ResetMachine(&host);
   int polls = 1;
   while (!KeyWaiting()) ++polls;
   EXPECT_EQ(TakeKey(), 'q');
-  // The first empty poll answers at once; every later one sleeps up to a
-  // frame, so the wait costs about one poll per frame, not a busy loop.
+  // The first empty poll answers at once; the next one sleeps until the key
+  // comes, so the wait costs two polls, not a busy loop.
   EXPECT_EQ(host.Clock, 100'000'000u);
-  EXPECT_EQ(polls, static_cast<int>((100'000'000 + Frame - 1) / Frame) + 1);
-  EXPECT_EQ(host.Idles, polls - 1);
+  EXPECT_EQ(polls, 2);
+  EXPECT_EQ(host.Idles, 1);
   EXPECT_GE(host.Presents, polls - 1);
   ResetMachine(nullptr);
 }

@@ -1,5 +1,6 @@
-// The pieces of qvx-art: the code page 437 glyph table, the readers of the
-// three grids, and the check of the cells the installer relies on.
+// The pieces of qvx-art: the readers of the three grids and the check of the
+// cells the installer relies on. Glyphs are read with the installer's own code
+// page 437 table, so the grid shows what the terminal host will show.
 #pragma once
 
 #include <array>
@@ -15,11 +16,6 @@ constexpr int Cells = Columns * Rows;
 constexpr int PictureBytes = Cells * 2;  // character, then attribute, per cell
 
 using Grid = std::array<uint8_t, Cells>;
-
-// The Unicode character that shows each code page 437 glyph; code 0 has none.
-extern const char32_t Cp437Glyphs[256];
-// The code whose glyph is c, or -1.
-int Cp437Code(char32_t c);
 
 // The glyph grid: up to 25 lines of UTF-8, one character per cell. A short
 // line, and a missing line at the end, are filled with spaces, so an editor

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "art.h"
+#include "platform/cp437.h"
 
 namespace qvx::art {
 
@@ -71,7 +72,7 @@ std::string ReadGlyphGrid(const std::string& name, const std::string& text, Grid
       if (c < 0) return Where(name, line_number, column + 1) + "the line is not valid UTF-8";
       if (column == Columns)
         return Where(name, line_number, column + 1) + "the line holds more than 80 characters";
-      int code = Cp437Code(static_cast<char32_t>(c));
+      int code = qvx::Cp437FromUnicode(static_cast<uint32_t>(c));
       if (code < 0) {
         char hex[24];
         std::snprintf(hex, sizeof hex, "U+%04lX", c);

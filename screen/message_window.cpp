@@ -1,0 +1,82 @@
+#include "screen/message_window.h"
+
+#include "platform/console.h"
+#include "platform/directories.h"
+#include "screen/picture.h"
+#include "screen/progress.h"
+#include "screen/text_ops.h"
+
+namespace qvx {
+
+Text<MessageLineCapacity> MessageLines[MessageSlots];
+int NextLineSlot = 1;
+
+namespace {
+
+constexpr int WindowColumn = 47;
+constexpr int WindowTopRow = 14;
+constexpr int WindowWidth = 32;  // columns 47 to 78
+// Lines are padded to this length when stored; the window shows 32 of them.
+constexpr int StoredLineLength = 76;
+
+}  // namespace
+
+void ClearMessageWindow() {
+  for (int k = 1; k <= MessageSlots; ++k) {
+    MoveCursor(WindowColumn, WindowTopRow - 1 + k);
+    SetTextColours(15, 0);
+    for (int i = 0; i < WindowWidth; ++i) ConsoleWrite(uint8_t{' '});
+  }
+}
+
+// Exactly 32 cells on every row, so no text of an earlier, longer line stays.
+void RedrawMessageWindow() {
+  for (int k = 1; k <= MessageSlots; ++k) {
+    MoveCursor(WindowColumn, WindowTopRow - 1 + k);
+    SetTextColours(15, 0);
+    ConsoleWrite(FitToWidth(MessageLines[k - 1], ' ', WindowWidth));
+  }
+}
+
+void ScrollMessageLines() {
+  for (int k = 1; k < MessageSlots; ++k) MessageLines[k - 1] = MessageLines[k];
+}
+
+void ShowEntryLine(const PackageEntry& row, const String& destination) {
+  // The destination's characters are taken off the front of the current
+  // directory one by one while what is left of the destination still occurs
+  // in it; during the extraction the current directory always begins with
+  // the destination, so exactly the destination goes.
+  String remaining = UpperCopy(destination);
+  String shown_directory = UpperCopy(CurrentDirectory());
+  while (shown_directory.Find(remaining) >= 0) {
+    shown_directory.Delete(0, 1);
+    remaining.Delete(0, 1);
+  }
+  if (shown_directory.Size() > 0 && shown_directory[0] == '\\') shown_directory.Delete(0, 1);
+  if (!shown_directory.Empty()) shown_directory.Append('\\');
+
+  // A row of another kind composes no line; its slot keeps its earlier text.
+  if (row.Kind == FileKind || row.Kind == DirectoryKind) {
+    Text<MessageLineCapacity> line;
+    if (row.Kind == FileKind) {
+      line = shown_directory;
+      line.Append(row.ItemName);
+    } else {
+      line = row.ItemName;
+      line.Append('\\');
+    }
+    while (line.Size() < StoredLineLength) line.Append(' ');
+    MessageLines[NextLineSlot - 1] = line;
+  }
+  RedrawMessageWindow();
+
+  ++NextLineSlot;
+  if (NextLineSlot > MessageSlots) {
+    ScrollMessageLines();
+    MessageLines[MessageSlots - 1].Clear();
+    NextLineSlot = MessageSlots;
+  }
+}
+
+}  // namespace qvx

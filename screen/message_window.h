@@ -1,0 +1,23 @@
+// The five lines of the message window, shared by the entry lines and the
+// final message.
+#pragma once
+
+#include "platform/text.h"
+
+namespace qvx {
+
+constexpr int MessageSlots = 5;
+constexpr int MessageLineCapacity = 78;
+
+// Slot k (1 to 5) is MessageLines[k - 1], shown on row 13 + k.
+extern Text<MessageLineCapacity> MessageLines[MessageSlots];
+// The slot, 1 to 5, that the next line is stored in.
+extern int NextLineSlot;
+
+// Writes all five slots, each fitted to exactly 32 cells from column 47.
+void RedrawMessageWindow();
+// Every slot takes the text of the one below it; slot 5 keeps its own until
+// the caller replaces it.
+void ScrollMessageLines();
+
+}  // namespace qvx

@@ -1,0 +1,32 @@
+// The small text operations of the progress display.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/text.h"
+
+namespace qvx {
+
+// A copy with each of a to z made upper case; every other character, and the
+// length, stay.
+template <int N>
+constexpr Text<N> UpperCopy(const Text<N>& text) {
+  Text<N> copy = text;
+  for (int i = 0; i < copy.Size(); ++i)
+    if (copy[i] >= 'a' && copy[i] <= 'z') copy[i] = static_cast<uint8_t>(copy[i] - 'a' + 'A');
+  return copy;
+}
+
+// The text with fill appended until it is width characters long, or with
+// characters removed from its end until it is.
+String FitToWidth(const String& text, uint8_t fill, int width);
+
+// The decimal digits, with "-" in front of a negative number.
+Text<11> IntToText(int32_t value);
+
+// The whole number that stands before the decimal point when value is
+// written in fixed notation with ten decimals ("0.99999999999" is written
+// "1.0000000000" and gives 1; "-0.5000000000" gives 0).
+int WholePartAtTenDecimals(double value);
+
+}  // namespace qvx

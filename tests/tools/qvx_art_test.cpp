@@ -1,0 +1,206 @@
+// qvx-art run as the package build runs it: three grid files in, one screen
+// file out, or a message naming the file, line and column of the fault.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace qvx::testing {
+namespace {
+
+using Cell = std::pair<int, int>;  // character code, attribute
+
+const std::string ArtTool = QVX_BUILD_DIR "/tools/qvx-art/qvx-art";
+
+struct Grids {
+  std::vector<std::string> Glyphs, Foreground, Background;
+};
+
+// A picture of blank cells with exactly the cells the installer relies on:
+// the smallest picture the tool accepts.
+Grids FixedCellsOnly() {
+  Grids g{std::vector<std::string>(25, std::string(80, ' ')),
+          std::vector<std::string>(25, std::string(80, '7')),
+          std::vector<std::string>(25, std::string(80, '0'))};
+  struct {
+    int Column, Row;
+    const char* Label;
+  } stages[] = {{40, 10, "user input"},      {60, 10, "validation"},   {40, 11, "path creation"},
+                {60, 11, "unpacking files"}, {40, 12, "erasing temp"}, {60, 12, "done!"}};
+  // Glyph lines hold UTF-8, so the marker (U+25A0, three bytes) is put in last.
+  for (auto& s : stages) {
+    std::string& line = g.Glyphs[s.Row - 1];
+    line.replace(s.Column + 1, std::string(s.Label).size(), s.Label);
+    g.Foreground[s.Row - 1][s.Column - 1] = '4';
+    g.Foreground[s.Row - 1][s.Column] = '4';
+    for (size_t i = 0; s.Label[i]; ++i) g.Foreground[s.Row - 1][s.Column + 1 + i] = '5';
+  }
+  for (int row = 14; row <= 18; ++row) {
+    g.Glyphs[row - 1][44] = '>';
+    g.Foreground[row - 1][44] = '4';
+    for (int c = 46; c <= 80; ++c) g.Foreground[row - 1][c - 1] = 'F';
+  }
+  for (int row = 7; row <= 8; ++row)
+    for (int c = 36; c <= 80; ++c) g.Foreground[row - 1][c - 1] = 'F';
+  for (int row : {10, 11, 12}) {
+    std::string& line = g.Glyphs[row - 1];
+    line.replace(59, 1, "\u25A0");
+    line.replace(39, 1, "\u25A0");
+  }
+  return g;
+}
+
+class QvxArtTest : public ::testing::Test {
+ protected:
+  QvxArtTest() {
+    char pattern[] = "/tmp/qvx-art-XXXXXX";
+    dir_ = mkdtemp(pattern);
+  }
+  ~QvxArtTest() override { std::filesystem::remove_all(dir_); }
+
+  static void WriteLines(const std::string& path, const std::vector<std::string>& lines,
+                         const char* end = "\n") {
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& l : lines) out << l << end;
+  }
+
+  // Writes the grids and runs the tool; the output holds what it printed.
+  int Build(const Grids& g, std::string& output) {
+    WriteLines(dir_ + "/glyphs.txt", g.Glyphs);
+    WriteLines(dir_ + "/fg.txt", g.Foreground);
+    WriteLines(dir_ + "/bg.txt", g.Background);
+    return Run(dir_ + "/glyphs.txt " + dir_ + "/fg.txt " + dir_ + "/bg.txt " + Screen(), output);
+  }
+
+  static int Run(const std::string& arguments, std::string& output) {
+    FILE* p = popen((ArtTool + " " + arguments + " 2>&1").c_str(), "r");
+    output.clear();
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Screen() const { return dir_ + "/screen.bin"; }
+
+  std::string dir_;
+};
+
+TEST_F(QvxArtTest, BuildsTheFourThousandBytesCellByCell) {
+  Grids g = FixedCellsOnly();
+  g.Glyphs[0].replace(0, 3, "\u2588\u2591A");  // full block, light shade, A
+  g.Foreground[0].replace(0, 3, "Ec9");
+  g.Background[0].replace(0, 3, "167");
+  g.Glyphs[22] = "\u263A";  // code 1
+  g.Glyphs.resize(23);      // the last two rows left out: blank
+  std::string output;
+  ASSERT_EQ(Build(g, output), 0) << output;
+
+  std::string screen = ReadHostFile(Screen());
+  ASSERT_EQ(screen.size(), 4000u);
+  auto cell = [&](int column, int row) {
+    size_t at = 2 * ((row - 1) * 80 + (column - 1));
+    return std::pair<int, int>(static_cast<uint8_t>(screen[at]), static_cast<uint8_t>(screen[at + 1]));
+  };
+  EXPECT_EQ(cell(1, 1), Cell(219, 0x1E));
+  EXPECT_EQ(cell(2, 1), Cell(176, 0x6C));
+  EXPECT_EQ(cell(3, 1), Cell('A', 0x79));
+  EXPECT_EQ(cell(4, 1), Cell(' ', 0x07));
+  EXPECT_EQ(cell(1, 23), Cell(1, 0x07));
+  EXPECT_EQ(cell(40, 10), Cell(254, 0x04));
+  EXPECT_EQ(cell(41, 10), Cell(' ', 0x04));
+  EXPECT_EQ(cell(62, 11), Cell('u', 0x05));
+  EXPECT_EQ(cell(45, 16), Cell('>', 0x04));
+  EXPECT_EQ(cell(80, 25), Cell(' ', 0x07));
+}
+
+TEST_F(QvxArtTest, GlyphLinesMayLoseTrailingBlanksAndUseCrLf) {
+  Grids g = FixedCellsOnly();
+  for (std::string& line : g.Glyphs) line.erase(line.find_last_not_of(' ') + 1);
+  WriteLines(dir_ + "/glyphs.txt", g.Glyphs, "\r\n");
+  WriteLines(dir_ + "/fg.txt", g.Foreground, "\r\n");
+  WriteLines(dir_ + "/bg.txt", g.Background);
+  std::string output;
+  EXPECT_EQ(Run(dir_ + "/glyphs.txt " + dir_ + "/fg.txt " + dir_ + "/bg.txt " + Screen(), output), 0)
+      << output;
+  EXPECT_EQ(ReadHostFile(Screen()).size(), 4000u);
+}
+
+struct FaultCase {
+  const char* What;
+  void (*Spoil)(Grids&);
+  const char* Message;
+};
+
+TEST_F(QvxArtTest, RefusesFaultyGridsWithTheirPlace) {
+  const FaultCase Cases[] = {
+      {"a glyph line of 81 cells", [](Grids& g) { g.Glyphs[2] += "x"; },
+       "glyphs.txt:3:81: the line holds more than 80 characters"},
+      {"a character outside code page 437", [](Grids& g) { g.Glyphs[1].replace(4, 1, "\u20AC"); },
+       "glyphs.txt:2:5: U+20AC is not a glyph of code page 437"},
+      {"bytes that are not UTF-8", [](Grids& g) { g.Glyphs[0][9] = '\xFF'; },
+       "glyphs.txt:1:10: the line is not valid UTF-8"},
+      {"26 glyph lines", [](Grids& g) { g.Glyphs.push_back("x"); }, "glyphs.txt: the grid has 26 lines"},
+      {"a colour line of 79 digits", [](Grids& g) { g.Foreground[4].pop_back(); },
+       "fg.txt:5: the line holds 79 characters"},
+      {"a letter that is no digit", [](Grids& g) { g.Foreground[0][0] = 'G'; },
+       "fg.txt:1:1: 'G' is not a hexadecimal digit"},
+      {"a blinking background", [](Grids& g) { g.Background[20][30] = '8'; },
+       "bg.txt:21:31: colour 8 is above 7"},
+      {"24 colour lines", [](Grids& g) { g.Background.pop_back(); }, "bg.txt: the grid has 24 lines"},
+      {"a marker in the wrong colour", [](Grids& g) { g.Foreground[9][39] = 'C'; },
+       "cell (40, 10) holds code 254 in 0Ch; the installer needs code 254 in 04h there (the stage \"user "
+       "input\", "
+       "its marker)"},
+      // Byte 43 of the line is column 42: the marker before it takes three bytes.
+      {"a label changed", [](Grids& g) { g.Glyphs[11].replace(43, 1, "E"); },
+       "cell (42, 12) holds code 69 in 05h; the installer needs code 101 in 05h there (the stage \"erasing "
+       "temp\", "
+       "its label)"},
+      {"art in the message window", [](Grids& g) { g.Glyphs[15].replace(79, 1, "\u2588"); },
+       "cell (80, 16) holds code 219 in 0Fh; the installer needs code 32 in 0Fh there (the message window)"},
+      {"a prompt missing", [](Grids& g) { g.Glyphs[17][44] = ' '; }, "cell (45, 18) holds code 32"},
+      {"a coloured header row", [](Grids& g) { g.Background[6][35] = '1'; },
+       "cell (36, 7) holds code 32 in 1Fh"},
+  };
+  for (const FaultCase& c : Cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove(Screen());
+    Grids g = FixedCellsOnly();
+    c.Spoil(g);
+    std::string output;
+    EXPECT_EQ(Build(g, output), 1);
+    EXPECT_NE(output.find(c.Message), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(Screen()));
+    EXPECT_FALSE(std::filesystem::exists(Screen() + ".partial"));
+  }
+}
+
+TEST_F(QvxArtTest, UsageAndHelp) {
+  std::string output;
+  EXPECT_EQ(Run("", output), 2);
+  EXPECT_NE(output.find("usage: qvx-art GLYPHS FOREGROUND BACKGROUND OUTPUT"), std::string::npos);
+  EXPECT_EQ(Run("--help", output), 0);
+  EXPECT_NE(output.find("usage:"), std::string::npos);
+  EXPECT_EQ(Run("/nonexistent/g /nonexistent/f /nonexistent/b " + Screen(), output), 1);
+  EXPECT_NE(output.find("qvx-art: cannot read /nonexistent/g"), std::string::npos);
+}
+
+TEST_F(QvxArtTest, TheSamplePictureIsBuiltFromPackageArt) {
+  std::string output;
+  std::string art = QVX_SOURCE_DIR "/package/art/";
+  ASSERT_EQ(Run(art + "glyphs.txt " + art + "foreground.txt " + art + "background.txt " + Screen(), output),
+            0)
+      << output;
+  EXPECT_EQ(ReadHostFile(Screen()), ReadHostFile(QVX_BUILD_DIR "/package-stage/art/screen.bin"));
+}
+
+}  // namespace
+}  // namespace qvx::testing
