@@ -1,10 +1,113 @@
-// Placeholder until the extraction lands: keeps the final key wait.
 #include "extract/extract_package.h"
 
+#include "extract/convert_underscore.h"
+#include "installer/package_description.h"
+#include "platform/directories.h"
+#include "platform/files.h"
+#include "platform/runtime_error.h"
 #include "screen/progress.h"
 
 namespace qvx {
 
-void ExtractPackage(String) { ShowCompletion(); }
+namespace {
+
+constexpr uint16_t Unit = 0x0203;
+
+// One number per checked call, so the failure message names the step.
+enum Place : uint16_t {
+  OpenArchive = 1,
+  EnterDestination = 2,
+  CreateItem = 3,
+  ReadArchive = 4,
+  WriteItem = 5,
+  CloseItem = 6,
+  BackToDestination = 7,
+  MakeItemDirectory = 8,
+  EnterItemDirectory = 9,
+  CloseArchive = 10,
+  BackToStart = 11,
+  EraseArchive = 12,
+};
+
+void Check(Place place) { CheckIo(CallSite{Unit, place}); }
+
+// The row's bytes are simply the next DataSize bytes of the archive: it is
+// read strictly in sequence, so where a row begins follows from the order of
+// the rows alone. Past the archive's end ReadChar gives 26, which fills the row.
+void ExtractFile(CharFile& archive, const PackageEntry& row) {
+  CharFile item;
+  CreateCharFile(item, row.ItemName);
+  Check(CreateItem);
+  for (int32_t bytesCopied = 1; bytesCopied <= row.DataSize; ++bytesCopied) {
+    uint8_t byte = ReadChar(archive);
+    Check(ReadArchive);
+    WriteChar(item, byte);
+    Check(WriteItem);
+  }
+  CloseFile(item);
+  Check(CloseItem);
+
+  if (row.ItemName.Last() == '_') {
+    Text<79> convertedName = row.ItemName;
+    convertedName.Cut(convertedName.Size() - 1);
+    convertedName.Append('C');
+    ConvertUnderscoreFile(row.ItemName, convertedName);
+  }
+}
+
+// Directories lie directly below the destination, never inside each other:
+// the lookup and the creation happen with the destination current.
+void EnterDirectory(const String& destination, const PackageEntry& row) {
+  ChangeDirectory(destination);
+  Check(BackToDestination);
+  // Any entry of that name counts, an ordinary file too; changing into a file
+  // then fails with path not found.
+  if (FindEntry(row.ItemName) != 0) {
+    MakeDirectory(row.ItemName);
+    Check(MakeItemDirectory);
+  }
+  ChangeDirectory(row.ItemName);
+  Check(EnterItemDirectory);
+}
+
+}  // namespace
+
+void ExtractPackage(String destination) {
+  BeginProgress();
+
+  // Named without a path, the archive lies in the directory current at the
+  // start; it stays open, and is read only forward, until every row is done.
+  CharFile archive;
+  OpenCharFile(archive, TempArchiveName);
+  Check(OpenArchive);
+  String startDirectory = CurrentDirectory();
+  ChangeDirectory(destination);
+  Check(EnterDestination);
+  ClearMessageWindow();
+
+  for (int n = 1; n <= PackageRowCount; ++n) {
+    PackageEntry row = PackageRow(n);
+    // Shown before the row is processed, so the line names the directory
+    // that is current now.
+    ShowEntryLine(row, destination);
+    if (row.Kind == DirectoryKind) {
+      EnterDirectory(destination, row);
+    } else {
+      ExtractFile(archive, row);
+    }
+    AdvanceProgress(n);
+  }
+  FinishProgress();
+
+  CloseFile(archive);
+  Check(CloseArchive);
+  // The start directory carries its drive letter, so the drive comes back too,
+  // and the archive is erased by the name it was opened with.
+  ChangeDirectory(startDirectory);
+  Check(BackToStart);
+  EraseFile(archive);
+  Check(EraseArchive);
+  ShowCompletion();
+}
 
 }  // namespace qvx
