@@ -26,10 +26,16 @@ except ImportError as error:  # pyte is not installed
     sys.exit(77)
 
 DESTINATION = "C:\\QVX"
+MARKER = "\u25a0"  # character 254, the square of a stage marker
 ACTIVE = 0x0C  # a blinking marker in its visible phase: light red on black
 # The text files of DOCS as the viewer lists them, by name.
 DOCUMENTS = ["ABOUT.TXT", "DRIVES.TXT", "ERRORS.TXT", "FAQ.TXT", "FILES.TXT", "HISTORY.TXT", "INSTALL.TXT",
              "KEYS.TXT", "MANIFEST.TXT", "PACKAGE.TXT", "SCREEN.TXT", "VIEWER.TXT"]
+
+
+def lit(session, column, row):
+    """An active marker in the visible phase of its blink."""
+    return session.row(row)[column - 1] == MARKER and session.attribute(column, row) == ACTIVE
 
 
 def main():
@@ -55,14 +61,14 @@ def main():
         # The picture is in, the header asks for the destination and the
         # "user input" marker blinks.
         session.wait_for("the destination field",
-                         lambda s: s.row(7)[37:48] == "destination" and s.attribute(40, 10) == ACTIVE)
+                         lambda s: s.row(7)[37:48] == "destination" and lit(s, 40, 10))
         session.type(DESTINATION.encode())
         session.wait_for("the typed destination", lambda s: s.row(8)[36:36 + len(DESTINATION)] == DESTINATION)
         snapshot("run-1-destination")
         session.type(b"\r")
 
         session.wait_for("the release banner",
-                         lambda s: "hit a key to start unpacking..." in s.row(18) and s.attribute(60, 10) == ACTIVE)
+                         lambda s: "hit a key to start unpacking..." in s.row(18) and lit(s, 60, 10))
         assert session.row(14)[46:56] == "releaser: ", session.row(14)
         assert session.row(15)[46:60] == "date: 05-09-97", session.row(15)
         assert session.row(16)[46:57] == "time: 22:31", session.row(16)
@@ -70,7 +76,7 @@ def main():
         session.type(b"k")
 
         session.wait_for("the end of unpacking",
-                         lambda s: "done!  press any key to exit!" in s.row(18) and s.attribute(60, 12) == ACTIVE)
+                         lambda s: "done!  press any key to exit!" in s.row(18) and lit(s, 60, 12))
         assert session.row(8)[67:73] == "[100%]", session.row(8)
         assert session.row(8)[42:67] == "\u2591" * 25, session.row(8)
         assert not os.path.exists(os.path.join(drive, "TEMPINST.QVX")), "the temp archive is still there"
