@@ -1,6 +1,7 @@
 // How qvx-info turns a file into screen rows: line ends, tabs, long lines,
 // and files too large to be held whole.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -127,6 +128,22 @@ TEST_F(TextRowsTest, ALargeFileIsFoundAsFarAsNeededAndReachedAnywhere) {
     EXPECT_EQ(RowOffset(Rows, r), r * 9);
   }
   EXPECT_EQ(ReadRows(Rows, Lines - 1, page, 3), 1);
+  CloseTextRows(Rows);
+}
+
+TEST_F(TextRowsTest, AFileThatShrinksWhileReadEndsWhereItsBytesEnd) {
+  std::string path = Machine.DriveC + "/SHRINK.TXT";
+  WriteHostFile(path, NumberedLines(200000));
+  OpenTextRows(Rows, FileName("C:\\SHRINK.TXT"));
+  ASSERT_FALSE(Rows.AllKnown);
+  ASSERT_EQ(truncate(path.c_str(), 9 * 10 + 4), 0);
+  FindRows(Rows, INT32_MAX);
+  EXPECT_TRUE(Rows.AllKnown);
+  EXPECT_EQ(Rows.KnownRows, 11);
+  EXPECT_EQ(Rows.Error, 0);
+  Row last[2];
+  ASSERT_EQ(ReadRows(Rows, 10, last, 2), 1);
+  EXPECT_EQ(RowString(last[0]), "0000");
   CloseTextRows(Rows);
 }
 
