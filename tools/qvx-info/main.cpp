@@ -1,19 +1,29 @@
-// The sample package's information viewer, for now a program that says what
-// it is and waits for a key.
+// The sample package's information viewer: lists the text files of its own
+// folder and shows them one at a time. It takes no arguments.
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/process.h"
+#include "platform/video.h"
+#include "tools/qvx-info/layout.h"
+#include "tools/qvx-info/list_view.h"
+#include "tools/qvx-info/own_directory.h"
+
+namespace {
+
+qvx::info::Folder Own;
+
+}  // namespace
 
 int main() {
   qvx::StartMachine();
-  qvx::SetForeground(15);
-  qvx::SetBackground(0);
+  // Hidden while the viewer runs; the underline that DOS programs expect
+  // comes back at the end.
+  qvx::SetCursorType(0x20, 0);
+  qvx::info::FindOwnFolder(Own);
+  qvx::info::BrowseFolder(Own);
+  qvx::SetForeground(qvx::info::LeftBehind & 15);
+  qvx::SetBackground(qvx::info::LeftBehind >> 4);
   qvx::ClearScreen();
-  qvx::ConsoleWrite("QVX-INFO: the information viewer of the QVX sample package.");
-  qvx::ConsoleNewLine();
-  qvx::ConsoleWrite("Press any key to leave.");
-  while (!qvx::KeyWaiting()) {
-  }
-  qvx::TakeKey();
+  qvx::SetCursorType(6, 7);
   qvx::EndProgram(0);
 }

@@ -1,0 +1,165 @@
+#include "tools/qvx-info/text_rows.h"
+
+#include "platform/runtime_error.h"
+
+namespace qvx::info {
+
+namespace {
+
+constexpr int TabWidth = 8;
+
+void NoteError(TextRows& t) {
+  uint16_t code = TakeIoResult();
+  if (t.Error == 0) t.Error = code;
+}
+
+int32_t Position(const TextRows& t) { return t.BlockStart + t.Next; }
+
+// The block that holds the given offset; a failed or short read ends the
+// text there.
+void Fill(TextRows& t, int32_t offset) {
+  t.BlockStart = offset;
+  t.BlockFill = 0;
+  t.Next = 0;
+  if (t.Error != 0 || offset >= t.Size) return;
+  int32_t want = t.Size - offset < ReadBlock ? t.Size - offset : ReadBlock;
+  SeekRecord(t.File, offset);
+  int32_t got = 0;
+  ReadRecords(t.File, t.Block, want, &got);
+  NoteError(t);
+  if (t.Error != 0) got = 0;
+  // A file that shrank since it was opened ends where its bytes end.
+  if (got < want) t.Size = offset + got;
+  t.BlockFill = got;
+}
+
+void SeekTo(TextRows& t, int32_t offset) {
+  if (offset >= t.BlockStart && offset < t.BlockStart + t.BlockFill) {
+    t.Next = offset - t.BlockStart;
+    return;
+  }
+  Fill(t, offset);
+}
+
+// The next byte, or -1 at the end of the text.
+int Peek(TextRows& t) {
+  if (t.Next >= t.BlockFill) {
+    if (t.BlockFill == 0 && Position(t) >= t.Size) return -1;
+    Fill(t, Position(t));
+    if (t.BlockFill == 0) return -1;
+  }
+  return t.Block[t.Next];
+}
+
+void Skip(TextRows& t) { ++t.Next; }
+
+// One screen row from the present position; false at the end of the text.
+// A line end that follows a full row belongs to that row, so a line of
+// exactly 80 columns takes one row.
+bool ReadRow(TextRows& t, Row* row) {
+  if (Peek(t) < 0) return false;
+  int column = 0;
+  for (;;) {
+    int c = Peek(t);
+    if (c < 0) break;
+    if (c == '\n') {
+      Skip(t);
+      break;
+    }
+    if (c == '\r') {
+      Skip(t);
+      if (Peek(t) == '\n') Skip(t);
+      break;
+    }
+    if (column == RowWidth) break;
+    Skip(t);
+    if (c == '\t') {
+      int stop = (column / TabWidth + 1) * TabWidth;
+      if (stop > RowWidth) stop = RowWidth;
+      while (column < stop) {
+        if (row) row->Cells[column] = ' ';
+        ++column;
+      }
+    } else {
+      if (row) row->Cells[column] = static_cast<uint8_t>(c);
+      ++column;
+    }
+  }
+  if (row) row->Length = column;
+  return true;
+}
+
+void AddMark(TextRows& t, int32_t row, int32_t offset) {
+  if (row % t.Stride != 0) return;
+  if (row / t.Stride >= RowMarks) {
+    // Keep every other mark and double the stride.
+    for (int i = 0; i < t.MarkCount / 2; ++i) t.Marks[i] = t.Marks[2 * i];
+    t.MarkCount /= 2;
+    t.Stride *= 2;
+    if (row % t.Stride != 0) return;
+  }
+  t.Marks[row / t.Stride] = offset;
+  t.MarkCount = row / t.Stride + 1;
+}
+
+}  // namespace
+
+void OpenTextRows(TextRows& t, const FileName& name) {
+  t.Error = 0;
+  t.Size = 0;
+  t.BlockStart = t.BlockFill = t.Next = 0;
+  t.Marks[0] = 0;
+  t.MarkCount = 1;
+  t.Stride = 16;
+  t.KnownRows = 0;
+  t.KnownEnd = 0;
+  t.AllKnown = false;
+  OpenRecordFile(t.File, name, 1);
+  NoteError(t);
+  if (t.Error != 0) {
+    t.AllKnown = true;
+    return;
+  }
+  t.Size = RecordCount(t.File);
+  NoteError(t);
+  if (t.Size <= CountAtOpen) FindRows(t, INT32_MAX);
+}
+
+void CloseTextRows(TextRows& t) {
+  if (t.File.Handle < 0) return;
+  CloseFile(t.File);
+  TakeIoResult();
+}
+
+void FindRows(TextRows& t, int32_t count) {
+  if (t.AllKnown || t.KnownRows >= count) return;
+  SeekTo(t, t.KnownEnd);
+  while (t.KnownRows < count) {
+    int32_t start = Position(t);
+    if (!ReadRow(t, nullptr)) {
+      t.AllKnown = true;
+      break;
+    }
+    AddMark(t, t.KnownRows, start);
+    ++t.KnownRows;
+    t.KnownEnd = Position(t);
+  }
+}
+
+int32_t RowOffset(TextRows& t, int32_t r) {
+  if (r >= t.KnownRows) return t.KnownEnd;
+  int mark = r / t.Stride;
+  SeekTo(t, t.Marks[mark]);
+  for (int32_t skip = r - mark * t.Stride; skip > 0; --skip) ReadRow(t, nullptr);
+  return Position(t);
+}
+
+int ReadRows(TextRows& t, int32_t first, Row* out, int max) {
+  if (first >= t.KnownRows) return 0;
+  SeekTo(t, RowOffset(t, first));
+  int n = 0;
+  while (n < max && ReadRow(t, &out[n])) ++n;
+  return n;
+}
+
+}  // namespace qvx::info
