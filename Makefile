@@ -5,9 +5,9 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SANITIZED ?= build-asan
 
-.PHONY: all run test unit-sanitized format clean
+.PHONY: all deps run test unit-sanitized format clean
 
-all:
+all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -18,7 +18,10 @@ test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) unit-sanitized
 
-unit-sanitized:
+deps:
+	@scripts/install-deps
+
+unit-sanitized: deps
 	cmake -S . -B $(SANITIZED) -DCMAKE_BUILD_TYPE=Debug -DQVX_SANITIZE=ON
 	cmake --build $(SANITIZED) -j $(JOBS)
 	cd $(SANITIZED) && ctest --output-on-failure -j $(JOBS) -L unit
