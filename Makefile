@@ -11,8 +11,11 @@ all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The sample installer on a scratch drive: C: is $(BUILD)/drive-c, so the temp
+# archive and whatever you install land there and nowhere else.
 run: all
-	./$(BUILD)/qvx-install
+	mkdir -p $(BUILD)/drive-c
+	cd $(BUILD)/drive-c && QVX_DRIVE_C="$$PWD" ../qvx-install
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
