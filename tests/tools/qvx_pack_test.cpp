@@ -447,6 +447,22 @@ TEST(QvxPackBuild, ASourceThatIsNoRegularFileIsRefused) {
   EXPECT_FALSE(fs::exists(p.Root / "out"));
 }
 
+// The output is replaced by a rename, which would swap a device or a pipe
+// (-o /dev/null, as root) for a regular file.
+TEST(QvxPackBuild, AnOutputThatIsNoRegularFileIsLeftAlone) {
+  PackFolder p;
+  std::string manifest = p.Write();
+  std::string output = (p.Root / "pipe").string();
+  ASSERT_EQ(mkfifo(output.c_str(), 0644), 0);
+  RunResult r = RunPack({"build", manifest, "-o", output});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Err,
+            "qvx-pack: error: " + output + " is not a regular file; name the installer to write with -o\n");
+  struct stat st {};
+  ASSERT_EQ(lstat(output.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST(QvxPackBuild, AnInterruptedRunLeavesNothingBehind) {
   PackFolder p;
   SparseSource(18, "QVX-INFO.EXE", int64_t{1500} << 20)(p);

@@ -132,6 +132,15 @@ int Build(const std::vector<std::string>& args) {
     std::cerr << "qvx-pack: error: " << output << " is a directory; name the installer to write with -o\n";
     return Refused;
   }
+  // The installer replaces OUTPUT by a rename, which would put a regular
+  // file in place of a device or a pipe of that name.
+  std::error_code statusError;
+  auto outputStatus = std::filesystem::status(output, statusError);
+  if (std::filesystem::exists(outputStatus) && !std::filesystem::is_regular_file(outputStatus)) {
+    std::cerr << "qvx-pack: error: " << output
+              << " is not a regular file; name the installer to write with -o\n";
+    return Refused;
+  }
   std::span<const uint8_t> program = BareInstaller();
   qvx::pack::ManifestMessages messages;
   qvx::pack::Manifest manifest =
