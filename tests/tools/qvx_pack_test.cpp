@@ -397,6 +397,21 @@ TEST(QvxPackBuild, ReportsEveryProblemAtOnce) {
   EXPECT_FALSE(fs::exists(p.Root / "out"));
 }
 
+// Without a source the file is looked up under the item's name, so a bad
+// name is one problem, not a second one about a file it cannot name.
+TEST(QvxPackBuild, ABadNameWithoutASourceIsReportedOnce) {
+  PackFolder p;
+  Row(2, "file = \"A/B.TXT\"\n")(p);
+  std::string manifest = p.Write();
+  std::string output = (p.Root / "out").string();
+  RunResult r = RunPack({"build", manifest, "-o", output});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(Lines(r.Err), (std::vector<std::string>{
+                              manifest + ":13: error: row 2 (file \"A/B.TXT\"): file: the name holds '/'; an "
+                                         "item is one name without drive or directory",
+                              "qvx-pack: " + manifest + " refused; " + output + " not written"}));
+}
+
 TEST(QvxPackBuild, AWriteFailureLeavesNothingBehind) {
   PackFolder p;
   p.Rows[17] = {"file = \"QVX-INFO.EXE\"\nsource = \"files/QVX-INFO.EXE\"\n", "QVX-INFO.EXE",

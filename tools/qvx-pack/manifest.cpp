@@ -212,6 +212,11 @@ void ReadRow(const toml::table& row, int number, const fs::path& base, Manifest&
     }
   }
 
+  // A file named after a refused item name would only repeat that refusal.
+  if (!source && !problem.empty()) {
+    m.Rows.push_back(r);
+    return;
+  }
   std::string sourceName = r.Name;
   uint32_t sourceLine = r.Line;
   if (source) {
