@@ -330,6 +330,18 @@ const Refusal Refusals[] = {
      "error: row 5 (dir \"DOCS\"): source: a directory row takes no source"},
     {"a name that is no string", Row(5, "dir = 5\n"), "error: row 5: dir: must be a string in double quotes"},
     {"broken TOML", [](PackFolder& p) { p.Head += "releaser = \n"; }, "TOML"},
+    // The installer would stop there: its rename never replaces a file, and
+    // a directory cannot be made over one.
+    {"a converted name an earlier row takes",
+     [](PackFolder& p) {
+       Row(2, "file = \"setup.exc\"\nsource = \"files/README.TXT\"\n")(p);
+       Row(3, "file = \"SETUP.EX_\"\nsource = \"files/README.TXT\"\nwiden = true\n")(p);
+     },
+     "error: row 3 (file \"SETUP.EX_\"): converted, it takes the name \"SETUP.EXC\", which row 2 already "
+     "gives a file in this directory; the installer's rename never replaces a file"},
+    {"a directory over an earlier file", Row(4, "file = \"Docs\"\nsource = \"files/README.TXT\"\n"),
+     "error: row 5 (dir \"DOCS\"): row 4 already gives a file this name in the destination, so the "
+     "installer cannot make the directory"},
 };
 
 void PrintTo(const Refusal& c, std::ostream* out) { *out << c.Title; }
@@ -687,6 +699,17 @@ const Tampering Tamperings[] = {
      "FAIL  viewer: no directory row \"DOCS\" followed by the file \"QVX-INFO.EXE\", which the installer "
      "starts "
      "at its end\n"},
+    {"a directory over a file",
+     [](uint8_t* b, std::string&) {
+       uint8_t* name = b + SignatureBytes;
+       std::memset(name, 0, ItemNameBytes);
+       std::memcpy(name,
+                   "\x04"
+                   "docs",
+                   5);
+     },
+     "FAIL  package table: row 5 (dir \"DOCS\"): row 1 already gives a file this name in the destination, "
+     "so the installer cannot make the directory\n"},
     {"a marker",
      [](uint8_t* b, std::string&) {
        b[SignatureBytes + PackageRowCount * PackageEntryBytes + ReleaseInfoBytes + (9 * 80 + 39) * 2 + 1] =

@@ -152,6 +152,10 @@ Rule CheckTable(const Installer& in) {
     if (e.DataSize > 0) offset += e.DataSize;
   }
   if (offset > INT32_MAX) rule.Failures.push_back("the sizes add up to more than 2147483647 bytes");
+  std::vector<RowKindAndName> rows;
+  for (const PackageEntry& e : in.Rows) rows.push_back({static_cast<EntryKind>(e.Kind), Name(e.ItemName)});
+  for (const RowClash& c : RowClashes(rows))
+    rule.Failures.push_back(RowLabel(c.Row, in.Rows[static_cast<size_t>(c.Row - 1)]) + ": " + c.Problem);
   int directories = PackageRowCount - files;
   rule.Summary = "18 rows, " + std::to_string(files) + (files == 1 ? " file and " : " files and ") +
                  std::to_string(directories) + (directories == 1 ? " directory" : " directories") +

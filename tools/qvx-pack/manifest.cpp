@@ -308,6 +308,15 @@ Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessag
 
   std::vector<RowKindAndName> kinds;
   for (const ManifestRow& r : m.Rows) kinds.push_back({r.Kind, r.Name});
+  if (m.Rows.size() == count) {
+    for (const RowClash& c : RowClashes(kinds)) {
+      const ManifestRow& r = m.Rows[static_cast<size_t>(c.Row - 1)];
+      report.Error(r.Line,
+                   "row " + std::to_string(r.Number) + " (" + (r.Kind == FileKind ? "file " : "dir ") +
+                       Quoted(r.Name) + "): ",
+                   c.Problem);
+    }
+  }
   if (m.Rows.size() == count && ViewerRow(kinds) == 0)
     report.Warning(0, std::string("no directory row ") + Quoted(ViewerDirectory) + " followed by the file " +
                           Quoted(ViewerFile) + "; the installer ends by starting DOCS\\QVX-INFO.EXE in the " +

@@ -1,6 +1,7 @@
 #include "tools/qvx-pack/package_rules.h"
 
 #include <cstdio>
+#include <map>
 
 namespace qvx::pack {
 
@@ -8,13 +9,19 @@ namespace {
 
 bool Printable(unsigned char c) { return c >= 32 && c < 127; }
 
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool SameDosName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
   return true;
+}
+
+std::string DosKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = Upper(c);
+  return key;
 }
 
 std::string Characters(size_t n) { return std::to_string(n) + (n == 1 ? " character" : " characters"); }
@@ -76,6 +83,38 @@ int ViewerRow(const std::vector<RowKindAndName>& rows) {
       return static_cast<int>(i) + 1;
   }
   return 0;
+}
+
+std::vector<RowClash> RowClashes(const std::vector<RowKindAndName>& rows) {
+  // The files each directory holds so far and the row that made each; the
+  // destination itself is "".
+  std::map<std::string, std::map<std::string, int>> files;
+  std::vector<RowClash> clashes;
+  std::string directory;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    int row = static_cast<int>(i) + 1;
+    const std::string& name = rows[i].Name;
+    if (rows[i].Kind == DirectoryKind) {
+      directory = DosKey(name);
+      if (auto it = files[""].find(directory); it != files[""].end())
+        clashes.push_back({row, "row " + std::to_string(it->second) +
+                                    " already gives a file this name in the destination, so the installer "
+                                    "cannot make the directory"});
+      continue;
+    }
+    if (rows[i].Kind != FileKind) continue;
+    std::string kept = name;
+    if (!name.empty() && name.back() == '_') {
+      kept = name.substr(0, name.size() - 1) + "C";
+      if (auto it = files[directory].find(DosKey(kept)); it != files[directory].end())
+        clashes.push_back({row, "converted, it takes the name " + Quoted(kept) + ", which row " +
+                                    std::to_string(it->second) +
+                                    " already gives a file in this directory; the installer's rename never "
+                                    "replaces a file"});
+    }
+    files[directory][DosKey(kept)] = row;
+  }
+  return clashes;
 }
 
 std::string Quoted(std::string_view text) {

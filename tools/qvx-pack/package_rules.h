@@ -40,6 +40,17 @@ struct RowKindAndName {
 // are compared as DOS does, without regard to case.
 int ViewerRow(const std::vector<RowKindAndName>& rows);
 constexpr const char* ViewerDirectory = "DOCS";
+
+// A row the installer is sure to stop at because an earlier row of the same
+// package already took the name it needs.
+struct RowClash {
+  int Row;  // 1-based
+  std::string Problem;
+};
+// A widened file is renamed to its converted name, and the installer's
+// rename never replaces a file; a directory row cannot be made over a file
+// of the destination. Names are compared as DOS does.
+std::vector<RowClash> RowClashes(const std::vector<RowKindAndName>& rows);
 constexpr const char* ViewerFile = "QVX-INFO.EXE";
 
 // The name in double quotes, bytes outside printable ASCII as \xNN.
