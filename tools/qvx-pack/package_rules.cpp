@@ -38,6 +38,10 @@ std::string ItemNameProblem(std::string_view name) {
     if (c == '\\' || c == '/' || c == ':')
       return std::string("the name holds '") + static_cast<char>(c) +
              "'; an item is one name without drive or directory";
+    // The installer looks a directory row up with a search in which these
+    // are patterns, so such a row could enter some other directory.
+    if (c == '*' || c == '?')
+      return std::string("the name holds '") + static_cast<char>(c) + "', a wildcard of DOS searches";
     if (c < 32 || c == 127) {
       char text[64];
       std::snprintf(text, sizeof text, "the name holds the control character %u", c);
