@@ -46,6 +46,14 @@ String CurrentDirectory() {
   return s;
 }
 
+// A DOS directory call takes 127 characters. A longer path cut there could
+// name another directory that exists, so it names none.
+bool FitsDirectoryCall(const String& path) {
+  if (path.Size() <= DirectoryName::Capacity()) return true;
+  SetIoError(PathNotFound);
+  return false;
+}
+
 void ChangeDirectory(const String& path) {
   DirectoryName name = path;
   const uint8_t* rest = name.Chars;
@@ -58,6 +66,7 @@ void ChangeDirectory(const String& path) {
     // The drive is current now; a bare designator changes nothing else.
     if (length == 2) return;
   }
+  if (!FitsDirectoryCall(path)) return;
   char host[HostPathMax];
   if (uint16_t code = ResolveDosPath(rest, length, true, host)) {
     SetIoError(code == FileNotFound ? uint16_t{PathNotFound} : code);
@@ -72,6 +81,7 @@ void ChangeDirectory(const String& path) {
 }
 
 void MakeDirectory(const String& path) {
+  if (!FitsDirectoryCall(path)) return;
   DirectoryName name = path;
   char host[HostPathMax];
   if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), false, host)) {

@@ -122,6 +122,12 @@ bool OwnProgramHostPath(const uint8_t* name, int length, char* hostPath) {
 }
 
 void StartProgram(const String& path, const Text<126>& commandLine) {
+  // A program start takes 79 characters; a longer path cut there could name
+  // some other program, so it names none and the start fails.
+  if (path.Size() > FileName::Capacity()) {
+    SetIoError(PathNotFound);
+    return;
+  }
   FileName name = path;
   char program[HostPathMax];
   if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), true, program)) {

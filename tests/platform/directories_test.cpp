@@ -66,12 +66,25 @@ TEST_F(Directories, ChangeDirectoryFailures) {
   EXPECT_EQ(Cwd(), "C:\\");
 }
 
-TEST_F(Directories, ChangeDirectoryCutsThePathTo127) {
+// A path cut to the 127 characters a DOS directory call takes could name
+// another directory that exists, and the call would act on it: a longer path
+// names no directory at all.
+TEST_F(Directories, APathLongerThan127NamesNoDirectory) {
   std::string deep = "C:\\" + std::string(124, 'A');
   fs::create_directory(machine.DriveC + "/" + deep.substr(3));
   ChangeDirectory(String((deep + "\\NOT-THERE").c_str()));
+  EXPECT_EQ(TakeIoResult(), PathNotFound);
+  EXPECT_EQ(Cwd(), "C:\\");
+  ChangeDirectory(String(deep.c_str()));
   EXPECT_EQ(TakeIoResult(), 0);
   EXPECT_EQ(Cwd(), deep);
+
+  ChangeDirectory("C:\\");
+  std::string parent = "C:\\" + std::string(120, 'B');
+  fs::create_directory(machine.DriveC + "/" + parent.substr(3));
+  MakeDirectory(String((parent + "\\LONGNAME").c_str()));
+  EXPECT_EQ(TakeIoResult(), PathNotFound);
+  EXPECT_TRUE(fs::is_empty(machine.DriveC + "/" + parent.substr(3)));
 }
 
 TEST_F(Directories, MakeDirectoryCreatesOneLevel) {

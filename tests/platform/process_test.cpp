@@ -83,6 +83,20 @@ TEST_F(Process, FailedStartsLeaveACodeOnly) {
   }
 }
 
+// Cut to the 79 characters a DOS program start takes, a longer path could
+// name another program; it names none.
+TEST_F(Process, APathLongerThan79StartsNothing) {
+  std::string dir = std::string(62, 'D');
+  fs::create_directories(Host(dir + "/DOCS"));
+  Script(dir + "/DOCS/QVX-INFO", "#!/bin/sh\necho ran > RAN.TXT\n", fs::perms::owner_all);
+  std::string path = "C:\\" + dir + "\\DOCS\\QVX-INFO.EXE";  // 83 characters; the first 79 end at "QVX-INFO"
+  ASSERT_EQ(path.substr(0, 79), "C:\\" + dir + "\\DOCS\\QVX-INFO");
+  StartProgram(String(path.c_str()), Text<126>());
+  EXPECT_EQ(TakeIoResult(), PathNotFound);
+  EXPECT_EQ(host.Log, "");
+  EXPECT_FALSE(fs::exists(Host("RAN.TXT")));
+}
+
 TEST_F(Process, OwnProgramPathOutsideEveryDriveIsReadOnlyAndReachesNothingElse) {
   String own = OwnProgramPath();
   std::string expected = "@:\\" + fs::path(Exe()).filename().string();
