@@ -31,6 +31,35 @@ void LineFeed(Machine& pc) {
   FillRow(pc, ScreenRows, pc.TextAttribute);
 }
 
+// Writes one code at the cursor: a control code acts, any other shows.
+void Put(Machine& pc, uint8_t c) {
+  switch (c) {
+    case 7:
+      pc.TheHost->Bell();
+      return;
+    case 8:
+      if (pc.CursorColumn > 1) --pc.CursorColumn;
+      return;
+    case 10:
+      LineFeed(pc);
+      return;
+    case 13:
+      pc.CursorColumn = 1;
+      return;
+    default:
+      break;
+  }
+  uint8_t* cell = pc.Video + (pc.CursorRow - 1) * RowBytes + (pc.CursorColumn - 1) * 2;
+  cell[0] = c;
+  cell[1] = pc.TextAttribute;
+  if (pc.CursorColumn < ScreenColumns) {
+    ++pc.CursorColumn;
+    return;
+  }
+  pc.CursorColumn = 1;
+  LineFeed(pc);
+}
+
 }  // namespace
 
 void MoveCursor(int column, int row) {
@@ -58,31 +87,8 @@ void ConsoleWrite(uint8_t c) {
   PollInterrupt();
   HonourBreak();
   Machine& pc = Pc();
-  switch (c) {
-    case 7:
-      pc.TheHost->Bell();
-      return;
-    case 8:
-      if (pc.CursorColumn > 1) --pc.CursorColumn;
-      return;
-    case 10:
-      LineFeed(pc);
-      return;
-    case 13:
-      pc.CursorColumn = 1;
-      return;
-    default:
-      break;
-  }
-  uint8_t* cell = pc.Video + (pc.CursorRow - 1) * RowBytes + (pc.CursorColumn - 1) * 2;
-  cell[0] = c;
-  cell[1] = pc.TextAttribute;
-  if (pc.CursorColumn < ScreenColumns) {
-    ++pc.CursorColumn;
-    return;
-  }
-  pc.CursorColumn = 1;
-  LineFeed(pc);
+  Put(pc, c);
+  pc.TheHost->ConsoleWritten(pc);
 }
 
 void ConsoleWrite(const char* s) {

@@ -107,7 +107,10 @@ uint16_t LookUp(Walk& w, const uint8_t* name, int n, bool& found) {
   if (error != ENOENT) return DosErrorFromHost(error, HostOp::Other);
 
   HostDirectory dir;
-  if (!OpenHostDirectory(dir, w.Host)) return DosErrorFromHost(errno, HostOp::Other);
+  // The directory was found on the way here; gone now (or a link to
+  // nothing), it is a directory on the way that is missing.
+  if (!OpenHostDirectory(dir, w.Host))
+    return errno == ENOENT ? uint16_t{PathNotFound} : DosErrorFromHost(errno, HostOp::Other);
   char best[HostNameMax + 1];
   bool have = false;
   uint8_t type;

@@ -35,6 +35,10 @@ class Host {
   // cursor). Called at every key wait, retrace wait and exit.
   virtual void Present(const Machine&) {}
   virtual void Bell() {}
+  // After each console write: a host that shows the screen shows the write
+  // now, since a program may write for long stretches without a key or
+  // retrace wait, and notes a Ctrl-Break typed or signalled meanwhile.
+  virtual void ConsoleWritten(const Machine&) {}
   // The next key from the user. wait: block until one arrives or the input
   // ends; otherwise return Nothing at once when none is ready. The keyboard
   // asks only a paced host to wait; between a live host's polls it idles.

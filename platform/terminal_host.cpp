@@ -43,6 +43,7 @@ class Terminal final : public Host {
  public:
   Terminal();
   void Present(const Machine& pc) override;
+  void ConsoleWritten(const Machine& pc) override;
   void Bell() override { Out.Byte(7); }
   KeyPoll ReadKey(BiosKey& key, bool wait) override;
   bool PacedKeys() const override { return !LiveKeys; }
@@ -77,8 +78,9 @@ class Terminal final : public Host {
   bool Fits = true;        // at least 80x25, or of unknown size
   int Columns = 0, Rows = 0;
   bool InputEnded = false;
-  bool BreakPending = false;  // for ReadKey to report
-  bool BreakWake = false;     // for a wait for a key to end
+  uint64_t InputCheckedAt = 0;  // when console output last looked at typed keys
+  bool BreakPending = false;    // for ReadKey to report
+  bool BreakWake = false;       // for a wait for a key to end
   // Another program's screen shows since Resume, and stays until this
   // program changes its own; what the machine held at Suspend tells.
   bool ChildScreen = false;
@@ -152,6 +154,21 @@ void Terminal::Present(const Machine& pc) {
   TakeEvents();
   Draw();
   Out.Flush();
+}
+
+void Terminal::ConsoleWritten(const Machine& pc) {
+  // Typed keys wait in the terminal until the keyboard asks, except a
+  // Ctrl-C, which breaks into output as Ctrl-Break does. Looking once a
+  // frame is soon enough and keeps a long write cheap.
+  if (LiveKeys && !Suspended) {
+    uint64_t now = Now();
+    if (now - InputCheckedAt >= Second / RetraceHz) {
+      InputCheckedAt = now;
+      while (ReadInput()) {
+      }
+    }
+  }
+  Present(pc);
 }
 
 void Terminal::NoteBreak() {

@@ -79,6 +79,14 @@ TEST_F(Drives, NamesThatReachNothing) {
   for (const Case& c : cases) EXPECT_EQ(Resolve(c.Dos, c.MustExist), c.Result) << c.Dos;
 }
 
+TEST_F(Drives, ADirectoryOnTheWayThatLeadsNowhereIsPathNotFound) {
+  // A symbolic link whose target has gone names an entry but no directory.
+  fs::create_symlink(machine.DriveC + "/nowhere", machine.DriveC + "/GONE");
+  EXPECT_EQ(Resolve("GONE\\X.TXT", true), "error 3");
+  EXPECT_EQ(Resolve("GONE\\X.TXT", false), "error 3");
+  EXPECT_EQ(Resolve("GONE\\SUB\\X.TXT", false), "error 3");
+}
+
 TEST_F(Drives, DotDotNeverClimbsAboveTheRoot) {
   Touch("A.TXT");
   EXPECT_EQ(Resolve("..\\..\\A.TXT"), "/A.TXT");

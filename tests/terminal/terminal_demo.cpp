@@ -5,7 +5,10 @@
 //   q end, e runtime-error stop, h/u/k cursor hidden/underline/block,
 //   p DAC entry 7 to red, f fade out and in (64 steps each), g bell,
 //   m cursor to (40, 20), s start C:\USR\BIN\SLEEP 1, S start
-//   C:\USR\BIN\PRINTF child and end.
+//   C:\USR\BIN\PRINTF child and end, w write 500 dots 10 ms apart with no
+//   key wait between them and end.
+#include <time.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -113,6 +116,14 @@ int main() {
         break;
       case 'S':
         StartProgram("C:\\USR\\BIN\\PRINTF", "child");
+        EndProgram(0);
+      case 'w':
+        // Busy output, as during an extraction: only console writes.
+        for (int i = 0; i < 500; ++i) {
+          ConsoleWrite('.');
+          timespec pause{0, 10'000'000};
+          nanosleep(&pause, nullptr);
+        }
         EndProgram(0);
       default:
         break;

@@ -44,12 +44,22 @@ TEST(TerminalInstaller, TerminalShowsTheEmulatedScreen) {
     s.Start(
         {"/bin/sh", "-c", "cd '" + drive + "' && exec '" + installer + "'"},
         {"TERM=xterm-256color", "COLORTERM=truecolor", "QVX_DRIVE_C=" + drive, "QVX_SCREEN_DUMP=" + dump});
-    // The destination field is open once the underline cursor shows.
-    ASSERT_TRUE(s.WaitFor([&] { return s.CursorVisible() && s.CursorShape() == 2; }, 10000));
-    int column = s.CursorColumn(), row = s.CursorRow();
+    // The destination field is open once its 43 cells of 176 are drawn at
+    // (37, 8) and the underline cursor is back at its start; every console
+    // write shows at once, so the cursor passes along the field first.
+    const int column = 37, row = 8;
+    std::string field;
+    for (int i = 0; i < 43; ++i) field += "\u2591";
+    ASSERT_TRUE(s.WaitFor(
+        [&] {
+          return s.CursorVisible() && s.CursorShape() == 2 && s.CursorColumn() == column &&
+                 s.CursorRow() == row && s.RowText(row).find(field) != std::string::npos;
+        },
+        10000));
     s.Type("C:\\AB");
-    EXPECT_TRUE(s.WaitFor([&] { return s.CursorColumn() == column + 5; }));
-    EXPECT_NE(s.RowText(row).find("C:\\AB"), std::string::npos);
+    EXPECT_TRUE(s.WaitFor([&] {
+      return s.CursorColumn() == column + 5 && s.RowText(row).find("C:\\AB") != std::string::npos;
+    }));
     s.Type("\x03");
     EXPECT_EQ(s.WaitExit(), 255 << 8);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <functional>
 #include <string>
 
 #include "tests/terminal/pty_session.h"
@@ -72,6 +74,28 @@ TEST(TerminalKeys, CtrlCIsCtrlBreak) {
   s.Type("\x03");
   EXPECT_EQ(s.WaitExit(), 255 << 8);
   EXPECT_EQ(s.RowText(13), "^C");
+}
+
+TEST(TerminalKeys, CtrlBreakDuringOutputEndsAtTheNextWrite) {
+  // The program only writes, never waiting for a key: a typed Ctrl-C and a
+  // SIGINT still end it at a following console write.
+  const std::function<void(PtySession&)> breaks[] = {
+      [](PtySession& s) { s.Type("\x03"); },
+      [](PtySession& s) { s.Signal(SIGINT); },
+  };
+  for (const auto& raise : breaks) {
+    PtySession s(80, 30);
+    s.Start({DemoProgram()}, TrueColour);
+    ASSERT_TRUE(DemoReady(s));
+    s.Type("w");
+    ASSERT_TRUE(s.WaitFor([&] { return s.RowText(13).find("...") != std::string::npos; }));
+    raise(s);
+    EXPECT_EQ(s.WaitExit(), 255 << 8);
+    std::string log;
+    for (int row = 13; row <= 25; ++row) log += s.RowText(row);
+    EXPECT_NE(log.find(".^C"), std::string::npos) << log;
+    EXPECT_EQ(log.find(std::string(500, '.')), std::string::npos) << "the output ran to its end";
+  }
 }
 
 TEST(TerminalKeys, PipedKeysComeOneAtATime) {
