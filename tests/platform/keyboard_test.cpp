@@ -20,7 +20,6 @@ namespace {
 
 using testing::TestMachine;
 
-
 // A transcript of keyboard calls: "w" is KeyWaiting (the next character, 1 or
 // 0, the answer), "t" is TakeKey (the next character the code, or "t#48" for a
 // code in hexadecimal). Steps are separated by spaces.
