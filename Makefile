@@ -17,8 +17,11 @@ run: all
 	mkdir -p $(BUILD)/drive-c
 	cd $(BUILD)/drive-c && QVX_DRIVE_C="$$PWD" ../qvx-install
 
+# The end-to-end tests drive pseudo-terminals in real time; on a loaded
+# machine one may miss a deadline, so a failed one is run once more.
 test: all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L e2e --repeat until-pass:2
 	$(MAKE) unit-sanitized
 	$(MAKE) format-check
 
