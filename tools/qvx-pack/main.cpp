@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/qvx-pack/build_installer.h"
-#include "tools/qvx-pack/inspect_installer.h"
+#include "tools/qvx-pack/installer_report.h"
 #include "tools/qvx-pack/installer_image.h"
 #include "tools/qvx-pack/manifest.h"
 

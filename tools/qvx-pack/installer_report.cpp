@@ -1,4 +1,4 @@
-#include "tools/qvx-pack/inspect_installer.h"
+#include "tools/qvx-pack/installer_report.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
