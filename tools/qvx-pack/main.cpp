@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tools/qvx-pack/build_installer.h"
-#include "tools/qvx-pack/installer_report.h"
 #include "tools/qvx-pack/installer_image.h"
+#include "tools/qvx-pack/installer_report.h"
 #include "tools/qvx-pack/manifest.h"
 
 namespace {
