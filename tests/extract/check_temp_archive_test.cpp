@@ -1,7 +1,6 @@
 // The check that the temp archive holds something before the picture shows.
 #include "extract/check_temp_archive.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,14 +22,6 @@ class CheckTempArchiveTest : public ::testing::Test {
 
   TestMachine Machine;
 };
-
-int OpenDescriptors() {
-  int n = 0;
-  DIR* d = opendir("/proc/self/fd");
-  while (readdir(d)) ++n;
-  closedir(d);
-  return n;
-}
 
 TEST_F(CheckTempArchiveTest, AnEmptyArchiveEndsTheProgramWithCode0) {
   WriteArchive("");

@@ -2,7 +2,6 @@
 // stands in for the installer, and its last bytes for the payload.
 #include "extract/separate_payload.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,14 +12,6 @@
 
 namespace qvx::testing {
 namespace {
-
-int OpenDescriptors() {
-  int n = 0;
-  DIR* d = opendir("/proc/self/fd");
-  while (readdir(d)) ++n;
-  closedir(d);
-  return n;
-}
 
 class SeparatePayloadTest : public ::testing::Test {
  protected:

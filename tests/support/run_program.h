@@ -20,4 +20,8 @@ ProgramResult RunProgram(const std::string& program, const std::string& input,
 // The whole content of a host file, or an empty string when it is missing.
 std::string ReadHostFile(const std::string& path);
 
+// How many file descriptors this process holds open, to see that an
+// operation closed what it opened.
+int OpenDescriptors();
+
 }  // namespace qvx::testing
