@@ -1,7 +1,7 @@
 #include "extract/extract_package.h"
 
 #include "extract/convert_underscore.h"
-#include "installer/package_description.h"
+#include "installer/package/package_description.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"

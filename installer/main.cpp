@@ -1,9 +1,9 @@
 // The installer program: the platform comes up, then the main sequence runs
 // and ends the program itself.
 #include "installer/run_installer.h"
-#include "platform/machine.h"
+#include "platform/platform_start.h"
 
 int main() {
-  qvx::StartMachine();
+  qvx::StartPlatform();
   qvx::RunInstaller();
 }

@@ -3,7 +3,7 @@
 #include "extract/check_temp_archive.h"
 #include "extract/extract_package.h"
 #include "extract/separate_payload.h"
-#include "installer/package_description.h"
+#include "installer/package/package_description.h"
 #include "platform/console.h"
 #include "platform/directories.h"
 #include "platform/process.h"

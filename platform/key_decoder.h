@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/machine.h"
+#include "platform/bios_key.h"
 
 namespace qvx {
 

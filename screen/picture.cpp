@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "installer/package_description.h"
+#include "installer/package/package_description.h"
 #include "platform/video.h"
 
 namespace qvx {

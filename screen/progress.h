@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "installer/package_description.h"
+#include "installer/package/package_description.h"
 #include "platform/text.h"
 
 namespace qvx {

@@ -1,6 +1,6 @@
 #include "screen/release_banner.h"
 
-#include "installer/package_description.h"
+#include "installer/package/package_description.h"
 #include "platform/console.h"
 #include "screen/picture.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "installer/package_description.h"
+#include "emulated/drives.h"
+#include "installer/package/package_description.h"
 #include "platform/directories.h"
-#include "platform/drives.h"
 #include "platform/runtime_error.h"
 #include "screen/progress.h"
 #include "tests/support/run_program.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "emulated/machine.h"
 #include "installer/run_installer.h"
 #include "platform/directories.h"
-#include "platform/machine.h"
 #include "platform/runtime_error.h"
 #include "tests/support/test_machine.h"
 

@@ -4,7 +4,7 @@
 # file, defines qvx_pty_session then).
 add_executable(qvx-fade-bench-screen ${CMAKE_CURRENT_LIST_DIR}/fade_bench_screen.cpp)
 target_compile_options(qvx-fade-bench-screen PRIVATE ${QVX_PROGRAM_FLAGS})
-target_link_libraries(qvx-fade-bench-screen PRIVATE qvx_screen qvx_package qvx_platform)
+target_link_libraries(qvx-fade-bench-screen PRIVATE qvx_screen qvx_package qvx_hosts)
 set_target_properties(qvx-fade-bench-screen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/screen)
 
 find_library(QVX_VTERM vterm)

@@ -5,9 +5,9 @@
 // "faded in" on row 25; 'q' ends.
 #include <cstdio>
 
-#include "installer/package_description.h"
+#include "installer/package/package_description.h"
 #include "platform/console.h"
-#include "platform/machine.h"
+#include "platform/platform_start.h"
 #include "platform/process.h"
 #include "screen/fades.h"
 #include "screen/picture.h"
@@ -15,7 +15,7 @@
 using namespace qvx;
 
 int main(int argc, char** argv) {
-  StartMachine();
+  StartPlatform();
   FILE* picture = argc == 2 ? std::fopen(argv[1], "rb") : nullptr;
   if (!picture ||
       std::fread(PackageForTests().ScreenPicture, 1, ScreenPictureBytes, picture) != ScreenPictureBytes)

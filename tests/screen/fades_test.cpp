@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/machine.h"
+#include "emulated/machine.h"
 #include "tests/support/test_machine.h"
 
 namespace qvx::testing {

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "emulated/machine.h"
 #include "platform/console.h"
-#include "platform/machine.h"
 #include "tests/support/test_machine.h"
 
 namespace qvx {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "emulated/machine.h"
 #include "platform/console.h"
-#include "platform/machine.h"
 #include "tests/screen/sample_picture.h"
 
 namespace qvx::testing {

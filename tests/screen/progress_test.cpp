@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "emulated/machine.h"
 #include "platform/console.h"
 #include "platform/directories.h"
-#include "platform/machine.h"
 #include "screen/picture.h"
 #include "tests/screen/sample_picture.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "installer/package_description.h"
+#include "emulated/machine.h"
+#include "installer/package/package_description.h"
 #include "platform/console.h"
-#include "platform/machine.h"
 #include "screen/picture.h"
 #include "tests/support/test_machine.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/package_description.h"
+#include "installer/package/package_description.h"
 #include "tests/support/test_machine.h"
 
 namespace qvx::testing {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/drives.h"
+#include "emulated/drives.h"
 
 namespace qvx::testing {
 

@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/machine.h"
+#include "emulated/machine.h"
 
 namespace qvx::testing {
 

@@ -7,7 +7,7 @@ set(terminal_dir ${CMAKE_CURRENT_LIST_DIR})
 
 add_executable(qvx-terminal-demo ${terminal_dir}/terminal_demo.cpp)
 target_compile_options(qvx-terminal-demo PRIVATE ${QVX_PROGRAM_FLAGS})
-target_link_libraries(qvx-terminal-demo PRIVATE qvx_platform)
+target_link_libraries(qvx-terminal-demo PRIVATE qvx_hosts)
 set_target_properties(qvx-terminal-demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/terminal)
 
 if(QVX_VTERM AND QVX_VTERM_INCLUDE)
@@ -18,7 +18,7 @@ if(QVX_VTERM AND QVX_VTERM_INCLUDE)
 
   file(GLOB terminal_tests CONFIGURE_DEPENDS ${terminal_dir}/*_test.cpp)
   add_executable(qvx_terminal_tests ${terminal_tests} ${PROJECT_SOURCE_DIR}/tests/support/screen_dump_file.cpp)
-  target_link_libraries(qvx_terminal_tests PRIVATE qvx_pty_session qvx_platform GTest::gtest GTest::gtest_main)
+  target_link_libraries(qvx_terminal_tests PRIVATE qvx_pty_session qvx_hosts GTest::gtest GTest::gtest_main)
   add_dependencies(qvx_terminal_tests qvx-terminal-demo)
   gtest_discover_tests(qvx_terminal_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS e2e)
 

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "platform/console.h"
-#include "platform/machine.h"
+#include "platform/platform_start.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
 #include "platform/video.h"
@@ -65,7 +65,7 @@ void WriteHex(uint8_t v) {
 }  // namespace
 
 int main() {
-  StartMachine();
+  StartPlatform();
   uint8_t* video = TextVideoMemory();
   // Rows 1-4: every code in light grey on black. Rows 6-9: every attribute.
   for (int i = 0; i < 256; ++i) {

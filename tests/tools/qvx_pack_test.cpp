@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "installer/package_description.h"
+#include "installer/package/package_description.h"
 #include "tests/tools/qvx_pack_fixture.h"
 
 namespace qvx::testing {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "emulated/machine.h"
 #include "platform/console.h"
-#include "platform/machine.h"
 #include "platform/video.h"
 
 namespace qvx::info {

@@ -1,7 +1,7 @@
 // The sample package's information viewer: lists the text files of its own
 // folder and shows them one at a time. It takes no arguments.
 #include "platform/console.h"
-#include "platform/machine.h"
+#include "platform/platform_start.h"
 #include "platform/process.h"
 #include "platform/video.h"
 #include "tools/qvx-info/layout.h"
@@ -15,7 +15,7 @@ qvx::info::Folder Own;
 }  // namespace
 
 int main() {
-  qvx::StartMachine();
+  qvx::StartPlatform();
   // Hidden while the viewer runs; the underline that DOS programs expect
   // comes back at the end.
   qvx::SetCursorType(0x20, 0);

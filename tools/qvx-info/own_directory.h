@@ -2,7 +2,7 @@
 // a DOS path for the file services and as a host path for the listing.
 #pragma once
 
-#include "platform/drives.h"
+#include "emulated/drives.h"
 #include "platform/files.h"
 #include "platform/text.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "installer/package_description.h"
+#include "installer/package/package_description.h"
 #include "tools/qvx-pack/installer_image.h"
 #include "tools/qvx-pack/package_rules.h"
 

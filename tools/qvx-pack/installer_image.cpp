@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "installer/package_description.h"
+#include "installer/package/package_description.h"
 
 extern "C" const uint8_t qvx_bare_installer_start[];
 extern "C" const uint8_t qvx_bare_installer_end[];

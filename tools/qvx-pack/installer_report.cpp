@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "installer/package_description.h"
+#include "installer/package/package_description.h"
 #include "tools/qvx-pack/installer_image.h"
 #include "tools/qvx-pack/package_rules.h"
 #include "tools/qvx-pack/picture_rules.h"

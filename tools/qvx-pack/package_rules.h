@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "installer/package_description.h"
+#include "installer/package/package_description.h"
 
 namespace qvx::pack {
 

@@ -1,0 +1,170 @@
+#include "platform/directories.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "emulated/drives.h"
+#include "emulated/host_directory.h"
+#include "emulated/host_errors.h"
+#include "platform/runtime_error.h"
+
+namespace qvx {
+
+namespace {
+
+using DirectoryName = Text<127>;
+
+uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Directories and ordinary files answer a search with the directory
+// attribute; hidden entries (a leading dot on the host) and everything else
+// the host holds (devices, sockets, pipes) do not.
+bool Searchable(const char* dir, const char* name, uint8_t type) {
+  if (name[0] == '.') return false;
+  if (type == DT_DIR || type == DT_REG) return true;
+  if (type != DT_LNK && type != DT_UNKNOWN) return false;
+  int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstatat(fd, name, &st, 0) == 0 && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode));
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+String CurrentDirectory() {
+  String s;
+  s.Append(static_cast<uint8_t>(CurrentDrive()));
+  s.Append(":\\");
+  s.Append(DriveDirectory(CurrentDrive()));
+  return s;
+}
+
+// A DOS directory call takes 127 characters. A longer path cut there could
+// name another directory that exists, so it names none.
+bool FitsDirectoryCall(const String& path) {
+  if (path.Size() <= DirectoryName::Capacity()) return true;
+  SetIoError(PathNotFound);
+  return false;
+}
+
+void ChangeDirectory(const String& path) {
+  DirectoryName name = path;
+  const uint8_t* rest = name.Chars;
+  int length = name.Size();
+  if (length >= 2 && name[1] == ':') {
+    if (!IsLetter(name[0]) || !SelectDrive(static_cast<char>(Upper(name[0])))) {
+      SetIoError(InvalidDrive);
+      return;
+    }
+    // The drive is current now; a bare designator changes nothing else.
+    if (length == 2) return;
+  }
+  if (!FitsDirectoryCall(path)) return;
+  char host[HostPathMax];
+  if (uint16_t code = ResolveDosPath(rest, length, true, host)) {
+    SetIoError(code == FileNotFound ? uint16_t{PathNotFound} : code);
+    return;
+  }
+  struct stat st;
+  if (stat(host, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    SetIoError(PathNotFound);
+    return;
+  }
+  if (uint16_t code = SetDriveDirectory(DriveOfName(rest, length), host)) SetIoError(code);
+}
+
+void MakeDirectory(const String& path) {
+  if (!FitsDirectoryCall(path)) return;
+  DirectoryName name = path;
+  char host[HostPathMax];
+  if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), false, host)) {
+    SetIoError(code);
+    return;
+  }
+  if (mkdir(host, 0777) != 0) SetIoError(DosErrorFromHost(errno, HostOp::Other));
+}
+
+uint16_t FindEntry(const String& path) {
+  char dir[HostPathMax];
+  ParentPath parent;
+  if (uint16_t code = ResolveParent(path.Chars, path.Size(), dir, parent)) return code;
+  const uint8_t* last = parent.Last;
+  int n = parent.LastLength;
+  // A search needs a name: a path ending in a drive designator or a backslash
+  // has none. "." and ".." name the entries every directory but a root holds.
+  if (n == 0) return FileNotFound;
+  bool dots = last[0] == '.' && (n == 1 || (n == 2 && last[1] == '.'));
+  if (dots) return parent.AtRoot ? FileNotFound : 0;
+  for (int i = 0; i < n; ++i)
+    if (last[i] == '/' || last[i] < 32) return PathNotFound;
+
+  bool pattern = HasWildcards(last, n);
+  HostDirectory d;
+  if (!OpenHostDirectory(d, dir)) return DosErrorFromHost(errno, HostOp::Other);
+  uint8_t type;
+  bool found = false;
+  while (!found) {
+    const char* entry = NextHostEntry(d, &type);
+    if (!entry) break;
+    bool named = pattern ? MatchesPattern(entry, last, n) : SameNameIgnoringCase(entry, last, n);
+    found = named && Searchable(dir, entry, type);
+  }
+  CloseHostDirectory(d);
+  return found ? 0 : FileNotFound;
+}
+
+String ExpandPath(const String& path) {
+  // Long enough for the drive, the longest current directory and the path.
+  constexpr int WorkMax = 4 + DriveDirectoryMax + 1 + 255;
+  uint8_t work[WorkMax];
+  int length = 0;
+
+  uint8_t drive = static_cast<uint8_t>(CurrentDrive());
+  int from = 0;
+  if (path.Size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
+    drive = Upper(path[0]);
+    from = 2;
+  }
+  if (from >= path.Size() || path[from] != '\\') {
+    String cwd = DriveDirectory(static_cast<char>(drive));
+    work[length++] = '\\';
+    for (int i = 0; i < cwd.Size(); ++i) work[length++] = cwd[i];
+    if (!cwd.Empty()) work[length++] = '\\';
+  }
+  for (int i = from; i < path.Size(); ++i) work[length++] = path[i];
+
+  // The components are rewritten in place (the result never runs ahead of
+  // what it is made from); ".." takes back the last one kept but never the
+  // root's backslash. Empty components name nothing and go.
+  bool trailing = length > 1 && work[length - 1] == '\\';
+  int kept = 0;
+  for (int i = 1; i < length;) {
+    int end = i;
+    while (end < length && work[end] != '\\') ++end;
+    int n = end - i;
+    if (n == 2 && work[i] == '.' && work[i + 1] == '.') {
+      while (kept > 0 && work[--kept] != '\\') {
+      }
+    } else if (n > 0 && !(n == 1 && work[i] == '.')) {
+      work[kept++] = '\\';
+      for (int k = i; k < end; ++k) work[kept++] = Upper(work[k]);
+    }
+    i = end + 1;
+  }
+  if (kept == 0 || trailing) work[kept++] = '\\';
+
+  String out;
+  out.Append(drive);
+  out.Append(':');
+  out.Append(work, kept);
+  return out;
+}
+
+}  // namespace qvx

@@ -1,0 +1,345 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "emulated/drives.h"
+#include "emulated/host_errors.h"
+#include "platform/process.h"
+#include "platform/runtime_error.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr uint8_t EndOfFile = 26;
+
+void SetHostError(HostOp op) { SetIoError(DosErrorFromHost(errno, op)); }
+
+bool EndsWithIgnoringCase(const char* s, const char* tail) {
+  size_t n = std::strlen(s), k = std::strlen(tail);
+  if (n < k) return false;
+  for (size_t i = 0; i < k; ++i) {
+    char c = s[n - k + i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != tail[i]) return false;
+  }
+  return true;
+}
+
+// Programs and batch files are born executable, as DOS would run them.
+mode_t CreationMode(const char* host) {
+  bool program = EndsWithIgnoringCase(host, ".EXE") || EndsWithIgnoringCase(host, ".COM") ||
+                 EndsWithIgnoringCase(host, ".BAT");
+  return program ? 0777 : 0666;
+}
+
+// The DOS read-only attribute. The layer checks it itself so that it holds
+// when the host would let the process write anyway (as root).
+bool ReadOnly(const struct stat& st) { return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR); }
+
+// An existing file for reading; the program's own "@:\" name is understood
+// here and nowhere else, since its file is only ever read.
+int OpenExisting(const FileName& name) {
+  char host[HostPathMax];
+  if (!OwnProgramHostPath(name.Chars, name.Size(), host)) {
+    if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), true, host)) {
+      SetIoError(code);
+      return -1;
+    }
+  }
+  int fd = open(host, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetHostError(HostOp::Other);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    SetIoError(AccessDenied);
+    return -1;
+  }
+  return fd;
+}
+
+// A new file, or an existing one emptied. The existing one is opened before
+// its attribute is looked at, so the check and the truncation act on the same
+// file.
+int CreateEmptied(const FileName& name, int access) {
+  char host[HostPathMax];
+  if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), false, host)) {
+    SetIoError(code);
+    return -1;
+  }
+  int fd = open(host, access | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(host));
+  if (fd >= 0) return fd;
+  if (errno != EEXIST) {
+    SetHostError(HostOp::Other);
+    return -1;
+  }
+  fd = open(host, access | O_CLOEXEC);
+  if (fd < 0) {
+    SetHostError(HostOp::Other);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || ReadOnly(st)) {
+    close(fd);
+    SetIoError(AccessDenied);
+    return -1;
+  }
+  if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+    close(fd);
+    SetHostError(HostOp::Write);
+    return -1;
+  }
+  return fd;
+}
+
+bool Opened(int handle) {
+  if (handle >= 0) return true;
+  SetIoError(InvalidHandle);
+  return false;
+}
+
+// Writes all n bytes; a write that stops short (a full disk, the file-size
+// limit) is 101.
+void WriteAll(int fd, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    ssize_t done = write(fd, p, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) {
+      SetHostError(HostOp::Write);
+      return;
+    }
+    if (done == 0) {
+      SetIoError(ShortWrite);
+      return;
+    }
+    p += done;
+    n -= static_cast<size_t>(done);
+  }
+}
+
+// Delayed write errors of some file systems only surface here.
+void CloseHandle(int& handle) {
+  if (close(handle) != 0 && errno != EINTR) SetHostError(HostOp::Write);
+  handle = -1;
+}
+
+// A file opened again lets go of what it had open first, as on DOS.
+void Bind(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  if (f.Handle >= 0) CloseHandle(f.Handle);
+  f.Name = name;
+  f.RecordSize = recordSize == 2 ? 2 : 1;
+}
+
+void Bind(CharFile& f, const FileName& name, bool writing) {
+  if (f.Handle >= 0) CloseHandle(f.Handle);
+  f.Name = name;
+  f.Writing = writing;
+  f.AtEnd = false;
+  f.Fill = f.Next = 0;
+}
+
+void EraseByName(const FileName& name) {
+  char host[HostPathMax];
+  if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), true, host)) {
+    SetIoError(code);
+    return;
+  }
+  struct stat st;
+  if (lstat(host, &st) != 0) {
+    SetHostError(HostOp::Other);
+  } else if (S_ISDIR(st.st_mode) || ReadOnly(st)) {
+    SetIoError(AccessDenied);
+  } else if (unlink(host) != 0) {
+    SetHostError(HostOp::Other);
+  }
+}
+
+}  // namespace
+
+void OpenRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  Bind(f, name, recordSize);
+  f.Handle = OpenExisting(name);
+}
+
+void CreateRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  Bind(f, name, recordSize);
+  f.Handle = CreateEmptied(name, O_RDWR);
+}
+
+void SeekRecord(RecordFile& f, int32_t n) {
+  if (!Opened(f.Handle)) return;
+  // DOS takes the position as an unsigned 32-bit number, so a negative one
+  // lies far past the end.
+  auto at = static_cast<off_t>(static_cast<uint32_t>(n) * static_cast<uint64_t>(f.RecordSize));
+  if (lseek(f.Handle, at, SEEK_SET) < 0) SetHostError(HostOp::Other);
+}
+
+int32_t RecordCount(RecordFile& f) {
+  if (!Opened(f.Handle)) return 0;
+  struct stat st;
+  if (fstat(f.Handle, &st) != 0) {
+    SetHostError(HostOp::Other);
+    return 0;
+  }
+  return static_cast<int32_t>(st.st_size / f.RecordSize);
+}
+
+int32_t RecordPosition(RecordFile& f) {
+  if (!Opened(f.Handle)) return 0;
+  off_t at = lseek(f.Handle, 0, SEEK_CUR);
+  if (at < 0) {
+    SetHostError(HostOp::Other);
+    return 0;
+  }
+  return static_cast<int32_t>(at / f.RecordSize);
+}
+
+bool RecordFileAtEnd(RecordFile& f) {
+  if (!Opened(f.Handle)) return true;
+  struct stat st;
+  off_t at = lseek(f.Handle, 0, SEEK_CUR);
+  if (at < 0 || fstat(f.Handle, &st) != 0) {
+    SetHostError(HostOp::Other);
+    return true;
+  }
+  return at >= st.st_size;
+}
+
+void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
+  if (got) *got = 0;
+  if (!Opened(f.Handle)) return;
+  auto* p = static_cast<uint8_t*>(buffer);
+  int64_t want = count > 0 ? int64_t{count} * f.RecordSize : 0;
+  int64_t have = 0;
+  while (have < want) {
+    ssize_t done = read(f.Handle, p + have, static_cast<size_t>(want - have));
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) {
+      SetHostError(HostOp::Read);
+      return;
+    }
+    if (done == 0) break;
+    have += done;
+  }
+  auto records = static_cast<int32_t>(have / f.RecordSize);
+  if (got) {
+    *got = records;
+  } else if (count < 0 || records < count) {
+    SetIoError(ShortRead);
+  }
+}
+
+void WriteRecords(RecordFile& f, const void* buffer, int32_t count) {
+  if (!Opened(f.Handle)) return;
+  if (count > 0)
+    WriteAll(f.Handle, static_cast<const uint8_t*>(buffer), static_cast<size_t>(count) * f.RecordSize);
+}
+
+void CloseFile(RecordFile& f) {
+  if (Opened(f.Handle)) CloseHandle(f.Handle);
+}
+
+void EraseFile(RecordFile& f) { EraseByName(f.Name); }
+
+void RenameFile(RecordFile& f, const FileName& newName) {
+  char from[HostPathMax], to[HostPathMax];
+  if (uint16_t code = ResolveDosPath(f.Name.Chars, f.Name.Size(), true, from)) {
+    SetIoError(code);
+    return;
+  }
+  if (DriveOfName(newName.Chars, newName.Size()) != DriveOfName(f.Name.Chars, f.Name.Size())) {
+    SetIoError(NotSameDevice);
+    return;
+  }
+  if (uint16_t code = ResolveDosPath(newName.Chars, newName.Size(), false, to)) {
+    SetIoError(code);
+    return;
+  }
+  // One step that refuses an existing target, so nothing can slip in between
+  // a check and the rename. Where the file system cannot do that, a hard link
+  // refuses an existing name just the same.
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) {
+      SetHostError(HostOp::Other);
+      return;
+    }
+    if (link(from, to) != 0) {
+      SetHostError(HostOp::Other);
+      return;
+    }
+    if (unlink(from) != 0) {
+      SetHostError(HostOp::Other);
+      return;
+    }
+  }
+  f.Name = newName;
+}
+
+void OpenCharFile(CharFile& f, const FileName& name) {
+  Bind(f, name, false);
+  f.Handle = OpenExisting(name);
+}
+
+void CreateCharFile(CharFile& f, const FileName& name) {
+  Bind(f, name, true);
+  f.Handle = CreateEmptied(name, O_WRONLY);
+}
+
+uint8_t RefillAndReadChar(CharFile& f) {
+  if (!Opened(f.Handle)) return EndOfFile;
+  if (f.Writing) {
+    SetIoError(AccessDenied);
+    return EndOfFile;
+  }
+  if (f.Next >= f.Fill) {
+    if (f.AtEnd) return EndOfFile;
+    ssize_t done;
+    do {
+      done = read(f.Handle, f.Buffer, CharBufferSize);
+    } while (done < 0 && errno == EINTR);
+    if (done < 0) {
+      SetHostError(HostOp::Read);
+      return EndOfFile;
+    }
+    if (done == 0) {
+      f.AtEnd = true;
+      return EndOfFile;
+    }
+    f.Fill = static_cast<uint16_t>(done);
+    f.Next = 0;
+  }
+  return f.Buffer[f.Next++];
+}
+
+void WriteCharAndFlush(CharFile& f, uint8_t byte) {
+  if (!Opened(f.Handle)) return;
+  if (!f.Writing) {
+    SetIoError(AccessDenied);
+    return;
+  }
+  f.Buffer[f.Fill++] = byte;
+  if (f.Fill == CharBufferSize) {
+    WriteAll(f.Handle, f.Buffer, f.Fill);
+    f.Fill = 0;
+  }
+}
+
+void CloseFile(CharFile& f) {
+  if (!Opened(f.Handle)) return;
+  if (f.Writing && f.Fill > 0) WriteAll(f.Handle, f.Buffer, f.Fill);
+  f.Fill = f.Next = 0;
+  CloseHandle(f.Handle);
+}
+
+void EraseFile(CharFile& f) { EraseByName(f.Name); }
+
+}  // namespace qvx

@@ -1,0 +1,126 @@
+// The emulated PC: the state the installer sees through the console, video
+// memory, the cursor-type service and the VGA ports, and the seam to the host
+// that shows it. There is one current machine; tests make a fresh one with
+// ResetMachine.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/bios_key.h"
+
+namespace qvx {
+
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
+constexpr int VideoBytes = ScreenColumns * ScreenRows * 2;  // 4000
+constexpr int KeyQueueSize = 16;                            // as the BIOS buffer
+constexpr int DacEntries = 256;
+constexpr uint32_t RetraceHz = 70;
+
+enum class KeyPoll : uint8_t { Key, Nothing, Ended, Break };
+
+class Machine;
+
+// What shows the machine and feeds it keys and time. Chosen once at start by
+// StartMachine; tests pass their own.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Brings what the user sees up to date with the machine (video memory, DAC,
+  // cursor). Called at every key wait, retrace wait and exit.
+  virtual void Present(const Machine&) {}
+  virtual void Bell() {}
+  // After each console write: a host that shows the screen shows the write
+  // now, since a program may write for long stretches without a key or
+  // retrace wait, and notes a Ctrl-Break typed or signalled meanwhile.
+  virtual void ConsoleWritten(const Machine&) {}
+  // The next key from the user. wait: block until one arrives or the input
+  // ends; otherwise return Nothing at once when none is ready. The keyboard
+  // asks only a paced host to wait; between a live host's polls it idles.
+  virtual KeyPoll ReadKey(BiosKey& key, bool wait) = 0;
+  // Keys typed one at a time (piped input): a KeyWaiting that finds the queue
+  // empty answers no, and only then is the next key taken in. A live host's
+  // keys enter the queue as they arrive.
+  virtual bool PacedKeys() const = 0;
+  // Nanoseconds on a monotonic clock, and a sleep until such a time. A host
+  // without a display may run a virtual clock that SleepUntil merely advances.
+  virtual uint64_t Now() = 0;
+  virtual void SleepUntil(uint64_t when) = 0;
+  // A poll that found nothing twice in a row: wait up to the given time for a
+  // key to arrive, without using the processor.
+  virtual void IdleUntil(uint64_t when) { SleepUntil(when); }
+  // The terminal handed to a started program, and taken back.
+  virtual void Suspend() {}
+  virtual void Resume() {}
+  // Last call before the process ends: hand back whatever was taken.
+  virtual void Shutdown() {}
+};
+
+class Machine {
+ public:
+  uint8_t Video[VideoBytes] = {};  // cells row by row: character, attribute
+  uint8_t CursorColumn = 1;        // 1-based
+  uint8_t CursorRow = 1;
+  uint8_t CursorStart = 6;  // last values given to the cursor-type service
+  uint8_t CursorEnd = 7;
+  uint8_t TextAttribute = 0x07;
+
+  uint8_t Dac[DacEntries][3] = {};  // six-bit red, green, blue
+  uint8_t DacReadIndex = 0;
+  uint8_t DacWriteIndex = 0;
+  uint8_t DacReadComponent = 0;  // 0..2 within the three-access cycle
+  uint8_t DacWriteComponent = 0;
+  bool DacReading = false;  // set by 3C7h, cleared by 3C8h; reading 3C7h tells which
+  uint8_t LastStatus = 0;   // last value read from 3DAh (a reset machine: in retrace)
+  uint64_t FramesSeen = 0;  // retrace starts that reads of 3DAh have seen
+
+  BiosKey Queue[KeyQueueSize] = {};
+  uint8_t QueueHead = 0;
+  uint8_t QueueCount = 0;
+  bool HalfReadKey = false;  // a code 0 taken, its scan code still queued
+  bool BreakFlag = false;
+  uint8_t EmptyPolls = 0;  // KeyWaiting calls in a row that found nothing
+  bool InputEnded = false;
+
+  uint16_t IoError = 0;  // pending error code of the last file operation
+
+  Host* TheHost = nullptr;
+};
+
+// The current machine.
+Machine& Pc();
+
+// The cursor-type service hides the cursor when bit 5 of the start line is set.
+inline bool CursorHidden(const Machine& pc) { return (pc.CursorStart & 0x20) != 0; }
+
+// The attribute controller's palette in text mode: the DAC entry that shows
+// each of the 16 text colours.
+constexpr uint8_t TextColourDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                            0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+// Starts the machine for a program on the host that shows it: maps the
+// drives from the environment (QVX_DRIVE_x), notes QVX_SCREEN_DUMP, makes
+// SIGINT a Ctrl-Break, ignores SIGXFSZ (a file-size limit then shows as a full
+// disk), and sets the machine to its power-on state: a blank light-grey
+// screen, cursor at (1, 1), the standard VGA palette. The host is chosen
+// above the machine (StartPlatform).
+void StartMachine(Host& host);
+
+// A fresh machine in its power-on state on the given host; for tests. Without
+// a host the machine has no keys and a virtual clock.
+void ResetMachine(Host* host);
+
+// Fills the DAC with the standard VGA values: entries 0-63 the
+// EGA-compatible colours, the rest black.
+void LoadStandardPalette(Machine& pc);
+
+// Presents the screen, writes the screen dump when one is asked for, and
+// hands the host back. Called on every way out, just before the process ends.
+void FinishMachine();
+
+// Ctrl-Break as the BIOS handles it: empties the key queue, queues a key of
+// code 0 and scan code 0 and sets the break flag. Safe to call from a signal
+// handler's deferred path (not from the handler itself).
+void RaiseBreak();
+
+}  // namespace qvx

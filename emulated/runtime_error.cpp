@@ -1,0 +1,40 @@
+#include "platform/runtime_error.h"
+
+#include <unistd.h>
+
+#include "emulated/machine.h"
+#include "platform/process.h"
+
+namespace qvx {
+
+void SetIoError(uint16_t code) {
+  if (Pc().IoError == 0) Pc().IoError = code;
+}
+
+uint16_t TakeIoResult() {
+  uint16_t code = Pc().IoError;
+  Pc().IoError = 0;
+  return code;
+}
+
+void CheckIo(CallSite site) {
+  if (Pc().IoError != 0) RuntimeErrorStop(Pc().IoError, site);
+}
+
+void RuntimeErrorStop(uint16_t code, CallSite site) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  char m[] = "Runtime error 000 at 0000:0000.\r\n";
+  m[14] = static_cast<char>('0' + code / 100 % 10);
+  m[15] = static_cast<char>('0' + code / 10 % 10);
+  m[16] = static_cast<char>('0' + code % 10);
+  for (int i = 0; i < 4; ++i) {
+    m[21 + i] = Hex[(site.Unit >> (12 - 4 * i)) & 15];
+    m[26 + i] = Hex[(site.Place >> (12 - 4 * i)) & 15];
+  }
+  FinishMachine();
+  ssize_t unused = write(STDOUT_FILENO, m, sizeof m - 1);
+  (void)unused;
+  _exit(code);
+}
+
+}  // namespace qvx

@@ -1,0 +1,68 @@
+// The headless host: standard output is not a terminal, so nothing is shown.
+// Keys come from standard input, and the clock is virtual: sleeping only moves
+// it on, so fades and retrace waits cost no time.
+#include "hosts/headless_host.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "hosts/hosts.h"
+
+namespace qvx {
+
+KeyPoll PipedKeys::Read(BiosKey& key, bool wait) {
+  for (;;) {
+    if (NextDecoded < Decoded.Count) {
+      key = Decoded.Key[NextDecoded++];
+      return KeyPoll::Key;
+    }
+    if (Ended) return KeyPoll::Ended;
+    if (!wait) {
+      pollfd ready = {Fd, POLLIN, 0};
+      if (poll(&ready, 1, 0) <= 0) return KeyPoll::Nothing;
+    }
+    uint8_t byte;
+    ssize_t n = read(Fd, &byte, 1);
+    if (n < 0 && errno == EINTR) return KeyPoll::Nothing;
+    NextDecoded = 0;
+    if (n == 1) {
+      Decoded = Decoder.Feed(byte, 0);
+    } else {
+      // End of input, or input that cannot be read: what the decoder holds
+      // (a lone Escape) is the last key.
+      Decoded = Decoder.Finish();
+      Ended = true;
+    }
+  }
+}
+
+namespace {
+
+class Headless final : public Host {
+ public:
+  KeyPoll ReadKey(BiosKey& key, bool wait) override { return Keys.Read(key, wait); }
+  bool PacedKeys() const override { return true; }
+  uint64_t Now() override { return Clock; }
+  void SleepUntil(uint64_t when) override {
+    if (when > Clock) Clock = when;
+  }
+
+  uint64_t Clock = 0;
+
+ private:
+  PipedKeys Keys{STDIN_FILENO};
+};
+
+Headless& TheHeadless() {
+  static Headless host;
+  return host;
+}
+
+}  // namespace
+
+Host& HeadlessHost() { return TheHeadless(); }
+
+uint64_t HeadlessClock() { return TheHeadless().Clock; }
+
+}  // namespace qvx

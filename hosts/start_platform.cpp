@@ -1,0 +1,14 @@
+#include "platform/platform_start.h"
+
+#include <unistd.h>
+
+#include "emulated/machine.h"
+#include "hosts/hosts.h"
+
+namespace qvx {
+
+// The terminal host draws the screen only where someone can see it; with
+// standard output redirected the run is unattended and nothing is drawn.
+void StartPlatform() { StartMachine(isatty(STDOUT_FILENO) ? TerminalHost() : HeadlessHost()); }
+
+}  // namespace qvx

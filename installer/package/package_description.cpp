@@ -1,0 +1,70 @@
+#include "installer/package/package_description.h"
+
+#include <cstring>
+
+namespace qvx {
+
+namespace {
+
+template <int N>
+void DecodeText(const uint8_t* bytes, Text<N>& out) {
+  int length = bytes[0] > N ? N : bytes[0];
+  out.Assign(bytes + 1, length);
+}
+
+// Writes the length byte, the characters and zeros behind them.
+template <int N>
+void EncodeText(const Text<N>& text, uint8_t* bytes) {
+  std::memset(bytes, 0, N + 1);
+  bytes[0] = static_cast<uint8_t>(text.Size());
+  std::memcpy(bytes + 1, text.Chars, static_cast<size_t>(text.Size()));
+}
+
+}  // namespace
+
+int32_t DecodeInt32(const uint8_t* b) {
+  uint32_t v = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+  return static_cast<int32_t>(v);
+}
+
+void EncodeInt32(int32_t value, uint8_t* b) {
+  auto v = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+PackageEntry DecodeEntry(const uint8_t* bytes) {
+  PackageEntry e;
+  DecodeText(bytes, e.ItemName);
+  e.DataOffset = DecodeInt32(bytes + ItemNameBytes);
+  e.DataSize = DecodeInt32(bytes + ItemNameBytes + 4);
+  e.Kind = bytes[ItemNameBytes + 8];
+  return e;
+}
+
+void EncodeEntry(const PackageEntry& e, uint8_t* bytes) {
+  EncodeText(e.ItemName, bytes);
+  EncodeInt32(e.DataOffset, bytes + ItemNameBytes);
+  EncodeInt32(e.DataSize, bytes + ItemNameBytes + 4);
+  bytes[ItemNameBytes + 8] = e.Kind;
+}
+
+ReleaseInfoRecord DecodeReleaseInfo(const uint8_t* bytes) {
+  ReleaseInfoRecord r;
+  DecodeText(bytes, r.ReleaserName);
+  DecodeText(bytes + 11, r.ReleaseTime);
+  DecodeText(bytes + 17, r.ReleaseDate);
+  return r;
+}
+
+void EncodeReleaseInfo(const ReleaseInfoRecord& r, uint8_t* bytes) {
+  EncodeText(r.ReleaserName, bytes);
+  EncodeText(r.ReleaseTime, bytes + 11);
+  EncodeText(r.ReleaseDate, bytes + 17);
+}
+
+PackageEntry PackageRow(int n) { return DecodeEntry(Package().Table[n - 1]); }
+ReleaseInfoRecord ReleaseInfo() { return DecodeReleaseInfo(Package().Release); }
+const uint8_t* ScreenPicture() { return Package().ScreenPicture; }
+int32_t PayloadOffset() { return DecodeInt32(Package().PayloadOffset); }
+
+}  // namespace qvx

@@ -1,0 +1,236 @@
+#include "emulated/keyboard.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "emulated/machine.h"
+#include "emulated/screen_dump.h"
+#include "platform/console.h"
+#include "tests/support/key_waits.h"
+#include "tests/support/screen_dump_file.h"
+#include "tests/support/test_machine.h"
+
+namespace qvx {
+namespace {
+
+using testing::TestMachine;
+
+// A transcript of keyboard calls: "w" is KeyWaiting (the next character, 1 or
+// 0, the answer), "t" is TakeKey (the next character the code, or "t#48" for a
+// code in hexadecimal). Steps are separated by spaces.
+struct Transcript {
+  const char* Name;
+  bool Paced;
+  std::vector<BiosKey> Keys;
+  const char* Steps;
+};
+
+void Play(TestMachine& m, const Transcript& t) {
+  m.Host.Paced = t.Paced;
+  for (BiosKey k : t.Keys) m.Host.Keys.push_back(k);
+  std::string steps = t.Steps;
+  size_t at = 0;
+  int n = 0;
+  while (at < steps.size()) {
+    size_t end = steps.find(' ', at);
+    if (end == std::string::npos) end = steps.size();
+    std::string step = steps.substr(at, end - at);
+    at = end + 1;
+    ++n;
+    if (step[0] == 'w') {
+      bool want = step[1] == '1';
+      ASSERT_EQ(KeyWaiting(), want) << t.Name << ": step " << n << " " << step;
+    } else {
+      int want =
+          step[1] == '#' ? std::stoi(step.substr(2), nullptr, 16) : static_cast<unsigned char>(step[1]);
+      ASSERT_EQ(TakeKey(), want) << t.Name << ": step " << n << " " << step;
+    }
+  }
+}
+
+BiosKey K(char c) { return BiosKey{static_cast<uint8_t>(c), 0}; }
+BiosKey X(uint8_t scan) { return BiosKey{0, scan}; }
+
+TEST(Keyboard, Transcripts) {
+  const Transcript cases[] = {
+      {"a live key waits until taken", false, {K('a')}, "w1 w1 w1 ta"},
+      {"live keys come in together", false, {K('a'), K('b')}, "w1 ta w1 tb"},
+      {"an extended key gives 0, then its scan code", false, {X(0x48), K('x')}, "w1 t#0 w1 w1 t#48 w1 tx"},
+      {"piped keys come in after an empty poll", true, {K('a'), K('b')}, "w0 w1 w1 ta w0 w1 tb"},
+      {"a take on an empty queue takes the next piped key", true, {K('a'), K('b')}, "ta tb"},
+      {"an extended piped key", true, {X(0x50)}, "w0 w1 t#0 w1 t#50"},
+      {"the poll that finds the end answers no", true, {K('a')}, "w0 w1 ta w0"},
+      {"an arrow ends two waits for any key", true, {X(0x4B)}, "w0 w1 t#0 w1 t#4B"},
+  };
+  for (const Transcript& t : cases) {
+    TestMachine m;
+    Play(m, t);
+  }
+}
+
+// Runs a transcript that must end the program with Ctrl-Break, and returns
+// the dumped screen.
+testing::ScreenDumpFile PlayToBreak(const Transcript& t) {
+  std::string dump = testing::TempFileName("dump");
+  {
+    TestMachine m;
+    EXPECT_EXIT(
+        {
+          SetScreenDumpFile(dump.c_str());
+          Play(m, t);
+          std::_Exit(1);  // the transcript should have ended the program
+        },
+        ::testing::ExitedWithCode(255), "")
+        << t.Name;
+  }
+  testing::ScreenDumpFile screen = testing::ReadScreenDump(dump);
+  std::remove(dump.c_str());
+  return screen;
+}
+
+TEST(Keyboard, WaitingOnAfterTheInputHasEndedIsCtrlBreak) {
+  const Transcript cases[] = {
+      {"a second empty poll after the end", true, {K('a')}, "w0 w1 ta w0 w1 t?"},
+      {"a take after the end", true, {K('a')}, "w0 w1 ta w0 t?"},
+      {"a take with no input at all", true, {}, "t?"},
+      {"a poll loop with no input at all", true, {}, "w0 w1 t?"},
+      {"a live keyboard whose input ends", false, {K('a')}, "w1 ta w0 w1 t?"},
+      {"a typed Ctrl-C", true, {K('a'), K(3), K('b')}, "w0 w1 ta w0 w1 t?"},
+      {"a typed Ctrl-C on a live keyboard", false, {K('a'), K(3), K('b')}, "w1 t?"},
+  };
+  for (const Transcript& t : cases) {
+    testing::ScreenDumpFile screen = PlayToBreak(t);
+    ASSERT_TRUE(screen.Read) << t.Name;
+    EXPECT_EQ(screen.Rows[0].substr(0, 3), "^C ") << t.Name;
+    EXPECT_EQ(screen.CursorColumn, 1) << t.Name;
+    EXPECT_EQ(screen.CursorRow, 2) << t.Name;
+  }
+}
+
+// The field polls until Enter has been read and no key waits; the waits for
+// any key poll, then take. Piped keys must reach the wait they were typed for.
+TEST(Keyboard, PipedKeysReachTheWaitTheyWereTypedFor) {
+  TestMachine m;
+  m.Host.Type("C:\\GAMES\rkk");
+  EXPECT_EQ(testing::PollLikeTheField(), "C:\\GAMES\r");
+  EXPECT_EQ(testing::WaitForAnyKey(), 'k');
+  EXPECT_EQ(testing::WaitForAnyKey(), 'k');
+  EXPECT_TRUE(m.Host.Keys.empty());
+}
+
+TEST(Keyboard, SigintIsCtrlBreakAtTheNextKeyboardCall) {
+  std::string dump = testing::TempFileName("dump");
+  {
+    TestMachine m;
+    m.Host.Type("abc");
+    EXPECT_EXIT(
+        {
+          SetScreenDumpFile(dump.c_str());
+          CatchInterrupt();
+          KeyWaiting();
+          raise(SIGINT);
+          if (!KeyWaiting()) std::_Exit(2);  // the break key is waiting
+          TakeKey();
+          std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(255), "");
+  }
+  testing::ScreenDumpFile screen = testing::ReadScreenDump(dump);
+  std::remove(dump.c_str());
+  ASSERT_TRUE(screen.Read);
+  EXPECT_EQ(screen.Rows[0].substr(0, 3), "^C ");
+}
+
+// A keyboard whose keys arrive at given times on a virtual clock.
+class LiveHost final : public Host {
+ public:
+  struct Arrival {
+    uint64_t At;
+    BiosKey Key;
+  };
+  std::deque<Arrival> Arrivals;
+  uint64_t Clock = 0;
+  int Presents = 0, Idles = 0, Reads = 0;
+
+  void Present(const Machine&) override { ++Presents; }
+  KeyPoll ReadKey(BiosKey& key, bool) override {
+    ++Reads;
+    if (Arrivals.empty() || Arrivals.front().At > Clock) return KeyPoll::Nothing;
+    key = Arrivals.front().Key;
+    Arrivals.pop_front();
+    return KeyPoll::Key;
+  }
+  bool PacedKeys() const override { return false; }
+  uint64_t Now() override { return Clock; }
+  void SleepUntil(uint64_t when) override { Clock = std::max(Clock, when); }
+  void IdleUntil(uint64_t when) override {
+    ++Idles;
+    // Woken early by a key that arrives within the wait.
+    if (!Arrivals.empty() && Arrivals.front().At < when) when = std::max(Clock, Arrivals.front().At);
+    SleepUntil(when);
+  }
+};
+
+TEST(Keyboard, LivePollsSleepUntilAKeyArrives) {
+  LiveHost host;
+  host.Arrivals.push_back({100'000'000, K('q')});  // a tenth of a second
+  ResetMachine(&host);
+  int polls = 1;
+  while (!KeyWaiting()) ++polls;
+  EXPECT_EQ(TakeKey(), 'q');
+  // The first empty poll answers at once; the next one sleeps until the key
+  // comes, so the wait costs two polls, not a busy loop.
+  EXPECT_EQ(host.Clock, 100'000'000u);
+  EXPECT_EQ(polls, 2);
+  EXPECT_EQ(host.Idles, 1);
+  EXPECT_GE(host.Presents, polls - 1);
+  ResetMachine(nullptr);
+}
+
+TEST(Keyboard, LiveTakeWaitsWithoutSpinning) {
+  LiveHost host;
+  host.Arrivals.push_back({50'000'000, X(0x3B)});
+  ResetMachine(&host);
+  EXPECT_EQ(TakeKey(), 0);
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(TakeKey(), 0x3B);
+  EXPECT_EQ(host.Clock, 50'000'000u);
+  EXPECT_LE(host.Reads, 10);
+  ResetMachine(nullptr);
+}
+
+TEST(Keyboard, TheQueueHolds16KeysAndLeavesTheRestWithTheHost) {
+  LiveHost host;
+  std::string typed = "abcdefghijklmnopqrstuvwxyz";
+  for (char c : typed) host.Arrivals.push_back({0, K(c)});
+  ResetMachine(&host);
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(Pc().QueueCount, KeyQueueSize);
+  EXPECT_EQ(host.Arrivals.size(), typed.size() - KeyQueueSize);
+  std::string got;
+  while (KeyWaiting()) got += static_cast<char>(TakeKey());
+  EXPECT_EQ(got, typed);
+  ResetMachine(nullptr);
+}
+
+TEST(Keyboard, RaiseBreakEmptiesTheQueueAndQueuesTheBreakKey) {
+  TestMachine m;
+  m.Host.Paced = false;
+  m.Host.Type("abc");
+  m.Host.TypeExtended(0x48);
+  ASSERT_TRUE(KeyWaiting());
+  RaiseBreak();
+  EXPECT_EQ(Pc().QueueCount, 1);
+  EXPECT_EQ(Pc().Queue[Pc().QueueHead].Code, 0);
+  EXPECT_EQ(Pc().Queue[Pc().QueueHead].Scan, 0);
+  EXPECT_TRUE(Pc().BreakFlag);
+  EXPECT_TRUE(KeyWaiting());
+}
+
+}  // namespace
+}  // namespace qvx
