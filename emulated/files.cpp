@@ -10,6 +10,7 @@
 
 #include "emulated/drives.h"
 #include "emulated/host_errors.h"
+#include "emulated/host_transfers.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
 
@@ -46,6 +47,7 @@ bool ReadOnly(const struct stat& st) { return S_ISREG(st.st_mode) && !(st.st_mod
 // An existing file for reading; the program's own "@:\" name is understood
 // here and nowhere else, since its file is only ever read.
 int OpenExisting(const FileName& name) {
+  WriteOutAllFiles();
   char host[HostPathMax];
   if (!OwnProgramHostPath(name.Chars, name.Size(), host)) {
     if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), true, host)) {
@@ -64,6 +66,7 @@ int OpenExisting(const FileName& name) {
     SetIoError(AccessDenied);
     return -1;
   }
+  NoteOpened(fd, st, false, false);
   return fd;
 }
 
@@ -71,13 +74,19 @@ int OpenExisting(const FileName& name) {
 // its attribute is looked at, so the check and the truncation act on the same
 // file.
 int CreateEmptied(const FileName& name, int access) {
+  // Every file's bytes are on the host before the next file is made.
+  WriteOutAllFiles();
   char host[HostPathMax];
   if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), false, host)) {
     SetIoError(code);
     return -1;
   }
   int fd = open(host, access | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(host));
-  if (fd >= 0) return fd;
+  struct stat st;
+  if (fd >= 0) {
+    if (fstat(fd, &st) == 0) NoteOpened(fd, st, true, true);
+    return fd;
+  }
   if (errno != EEXIST) {
     SetHostError(HostOp::Other);
     return -1;
@@ -87,7 +96,6 @@ int CreateEmptied(const FileName& name, int access) {
     SetHostError(HostOp::Other);
     return -1;
   }
-  struct stat st;
   if (fstat(fd, &st) != 0 || ReadOnly(st)) {
     close(fd);
     SetIoError(AccessDenied);
@@ -98,6 +106,7 @@ int CreateEmptied(const FileName& name, int access) {
     SetHostError(HostOp::Write);
     return -1;
   }
+  NoteOpened(fd, st, true, true);
   return fd;
 }
 
@@ -107,27 +116,13 @@ bool Opened(int handle) {
   return false;
 }
 
-// Writes all n bytes; a write that stops short (a full disk, the file-size
-// limit) is 101.
-void WriteAll(int fd, const uint8_t* p, size_t n) {
-  while (n > 0) {
-    ssize_t done = write(fd, p, n);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) {
-      SetHostError(HostOp::Write);
-      return;
-    }
-    if (done == 0) {
-      SetIoError(ShortWrite);
-      return;
-    }
-    p += done;
-    n -= static_cast<size_t>(done);
-  }
+void WriteAll(int fd, const uint8_t* p, int64_t n) {
+  if (uint16_t code = WriteFile(fd, p, n)) SetIoError(code);
 }
 
 // Delayed write errors of some file systems only surface here.
 void CloseHandle(int& handle) {
+  if (uint16_t code = NoteClosing(handle)) SetIoError(code);
   if (close(handle) != 0 && errno != EINTR) SetHostError(HostOp::Write);
   handle = -1;
 }
@@ -179,24 +174,24 @@ void SeekRecord(RecordFile& f, int32_t n) {
   if (!Opened(f.Handle)) return;
   // DOS takes the position as an unsigned 32-bit number, so a negative one
   // lies far past the end.
-  auto at = static_cast<off_t>(static_cast<uint32_t>(n) * static_cast<uint64_t>(f.RecordSize));
-  if (lseek(f.Handle, at, SEEK_SET) < 0) SetHostError(HostOp::Other);
+  auto at = static_cast<int64_t>(static_cast<uint32_t>(n) * static_cast<uint64_t>(f.RecordSize));
+  if (!SetFilePosition(f.Handle, at)) SetHostError(HostOp::Other);
 }
 
 int32_t RecordCount(RecordFile& f) {
   if (!Opened(f.Handle)) return 0;
-  struct stat st;
-  if (fstat(f.Handle, &st) != 0) {
+  int64_t size;
+  if (!FileSize(f.Handle, size)) {
     SetHostError(HostOp::Other);
     return 0;
   }
-  return static_cast<int32_t>(st.st_size / f.RecordSize);
+  return static_cast<int32_t>(size / f.RecordSize);
 }
 
 int32_t RecordPosition(RecordFile& f) {
   if (!Opened(f.Handle)) return 0;
-  off_t at = lseek(f.Handle, 0, SEEK_CUR);
-  if (at < 0) {
+  int64_t at;
+  if (!FilePosition(f.Handle, at)) {
     SetHostError(HostOp::Other);
     return 0;
   }
@@ -205,30 +200,22 @@ int32_t RecordPosition(RecordFile& f) {
 
 bool RecordFileAtEnd(RecordFile& f) {
   if (!Opened(f.Handle)) return true;
-  struct stat st;
-  off_t at = lseek(f.Handle, 0, SEEK_CUR);
-  if (at < 0 || fstat(f.Handle, &st) != 0) {
+  int64_t at, size;
+  if (!FilePosition(f.Handle, at) || !FileSize(f.Handle, size)) {
     SetHostError(HostOp::Other);
     return true;
   }
-  return at >= st.st_size;
+  return at >= size;
 }
 
 void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
   if (got) *got = 0;
   if (!Opened(f.Handle)) return;
-  auto* p = static_cast<uint8_t*>(buffer);
   int64_t want = count > 0 ? int64_t{count} * f.RecordSize : 0;
   int64_t have = 0;
-  while (have < want) {
-    ssize_t done = read(f.Handle, p + have, static_cast<size_t>(want - have));
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) {
-      SetHostError(HostOp::Read);
-      return;
-    }
-    if (done == 0) break;
-    have += done;
+  if (uint16_t code = ReadFile(f.Handle, static_cast<uint8_t*>(buffer), want, have, false)) {
+    SetIoError(code);
+    return;
   }
   auto records = static_cast<int32_t>(have / f.RecordSize);
   if (got) {
@@ -240,8 +227,7 @@ void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
 
 void WriteRecords(RecordFile& f, const void* buffer, int32_t count) {
   if (!Opened(f.Handle)) return;
-  if (count > 0)
-    WriteAll(f.Handle, static_cast<const uint8_t*>(buffer), static_cast<size_t>(count) * f.RecordSize);
+  if (count > 0) WriteAll(f.Handle, static_cast<const uint8_t*>(buffer), int64_t{count} * f.RecordSize);
 }
 
 void CloseFile(RecordFile& f) {
@@ -302,12 +288,9 @@ uint8_t RefillAndReadChar(CharFile& f) {
   }
   if (f.Next >= f.Fill) {
     if (f.AtEnd) return EndOfFile;
-    ssize_t done;
-    do {
-      done = read(f.Handle, f.Buffer, CharBufferSize);
-    } while (done < 0 && errno == EINTR);
-    if (done < 0) {
-      SetHostError(HostOp::Read);
+    int64_t done = 0;
+    if (uint16_t code = ReadFile(f.Handle, f.Buffer, CharBufferSize, done, true)) {
+      SetIoError(code);
       return EndOfFile;
     }
     if (done == 0) {
@@ -331,6 +314,16 @@ void WriteCharAndFlush(CharFile& f, uint8_t byte) {
     WriteAll(f.Handle, f.Buffer, f.Fill);
     f.Fill = 0;
   }
+}
+
+int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) {
+  int32_t done = CopyBufferedChars(from, to, n);
+  // Whole buffers can follow once the reading one is used up: each refill
+  // would read 128 bytes, each write-out write 128.
+  bool usedUp = from.Next == CharBufferSize && from.Fill == CharBufferSize;
+  if (done == n || !usedUp || from.Writing || !to.Writing || from.AtEnd) return done;
+  return done + static_cast<int32_t>(
+                    MoveWholeBuffers(from.Handle, from.Buffer, to.Handle, to.Buffer, to.Fill, n - done));
 }
 
 void CloseFile(CharFile& f) {

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "emulated/drives.h"
+#include "emulated/host_transfers.h"
 #include "emulated/keyboard.h"
 #include "emulated/screen_dump.h"
 #include "emulated/vga_ports.h"
@@ -69,10 +70,12 @@ void StartMachine(Host& host) {
   SetScreenDumpFile(getenv("QVX_SCREEN_DUMP"));
   signal(SIGXFSZ, SIG_IGN);
   CatchInterrupt();
+  WriteOutOnEndingSignals();
   ResetMachine(&host);
 }
 
 void FinishMachine() {
+  WriteOutAllFiles();
   Machine& pc = Pc();
   pc.TheHost->Present(pc);
   WriteScreenDump(pc);

@@ -101,9 +101,11 @@ constexpr uint8_t TextColourDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 
 // Starts the machine for a program on the host that shows it: maps the
 // drives from the environment (QVX_DRIVE_x), notes QVX_SCREEN_DUMP, makes
 // SIGINT a Ctrl-Break, ignores SIGXFSZ (a file-size limit then shows as a full
-// disk), and sets the machine to its power-on state: a blank light-grey
-// screen, cursor at (1, 1), the standard VGA palette. The host is chosen
-// above the machine (StartPlatform).
+// disk), has the signals that end the process write out the files' held-back
+// bytes first (ahead of a handler the host installed before), and sets the
+// machine to its power-on state: a blank light-grey screen, cursor at (1, 1),
+// the standard VGA palette. The host is chosen above the machine
+// (StartPlatform).
 void StartMachine(Host& host);
 
 // A fresh machine in its power-on state on the given host; for tests. Without
@@ -114,8 +116,9 @@ void ResetMachine(Host* host);
 // EGA-compatible colours, the rest black.
 void LoadStandardPalette(Machine& pc);
 
-// Presents the screen, writes the screen dump when one is asked for, and
-// hands the host back. Called on every way out, just before the process ends.
+// Writes out what the files hold back, presents the screen, writes the screen
+// dump when one is asked for, and hands the host back. Called on every way
+// out, just before the process ends.
 void FinishMachine();
 
 // Ctrl-Break as the BIOS handles it: empties the key queue, queues a key of

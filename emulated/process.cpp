@@ -11,6 +11,7 @@
 
 #include "emulated/drives.h"
 #include "emulated/host_errors.h"
+#include "emulated/host_transfers.h"
 #include "emulated/machine.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -161,6 +162,8 @@ void StartProgram(const String& path, const Text<126>& commandLine) {
 
   char directory[HostPathMax];
   CurrentHostDirectory(directory);
+  // The program sees every file as this one has written it.
+  WriteOutAllFiles();
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
