@@ -25,11 +25,11 @@ constexpr int TrackedHandles = 64;
 constexpr int Buffers = 4;
 
 struct File {
-  bool Open = false;     // opened by the layer and not yet closed
-  bool Direct = false;   // read and written at the host's own position
+  bool Open = false;    // opened by the layer and not yet closed
+  bool Direct = false;  // read and written at the host's own position
   bool Writable = false;
-  bool NoRoom = false;   // a write found no certain room: none is held back again
-  uint16_t Deferred = 0; // a failed write-out for the next call to report
+  bool NoRoom = false;    // a write found no certain room: none is held back again
+  uint16_t Deferred = 0;  // a failed write-out for the next call to report
   dev_t Device = 0;
   ino_t Inode = 0;
   uid_t Owner = 0;
@@ -313,7 +313,8 @@ uint16_t WriteFile(int fd, const uint8_t* p, int64_t n) {
   return code;
 }
 
-int64_t MoveWholeBuffers(int fromFd, uint8_t* fromBuffer, int toFd, uint8_t* toBuffer, int toFill, int64_t most) {
+int64_t MoveWholeBuffers(int fromFd, uint8_t* fromBuffer, int toFd, uint8_t* toBuffer, int toFill,
+                         int64_t most) {
   File* f = Tracked(fromFd);
   File* t = Tracked(toFd);
   if (!f || !t || f == t || f->Deferred || t->Deferred || f->PendingFill > 0) return 0;

@@ -53,7 +53,8 @@ bool FileSize(int fd, int64_t& size);
 // fail. fromBuffer is the reading file's buffer, all of it used up;
 // toBuffer holds the writing file's toFill bytes not yet written out. Both
 // are left as the refills and write-outs leave them. Returns the bytes moved.
-int64_t MoveWholeBuffers(int fromFd, uint8_t* fromBuffer, int toFd, uint8_t* toBuffer, int toFill, int64_t most);
+int64_t MoveWholeBuffers(int fromFd, uint8_t* fromBuffer, int toFd, uint8_t* toBuffer, int toFill,
+                         int64_t most);
 
 // Writes out what every file holds back. A failure is reported by the next
 // call on that file.

@@ -3,17 +3,28 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <new>
+
 #include "emulated/drives.h"
 #include "emulated/host_transfers.h"
 #include "emulated/keyboard.h"
 #include "emulated/screen_dump.h"
 #include "emulated/vga_ports.h"
+#include "platform/runtime_error.h"
 
 namespace qvx {
 
 namespace {
 
-Machine TheMachine;
+// All zeros until ResetMachine gives it its power-on state, so that the
+// program carries no image of it.
+union ZeroMachine {
+  constexpr ZeroMachine() : Bytes{} {}
+  uint8_t Bytes[sizeof(Machine)];
+  Machine Running;
+};
+
+ZeroMachine TheMachine;
 
 // Stands in when no host was given: no keys, a clock that only sleeps move.
 class Unplugged final : public Host {
@@ -33,7 +44,7 @@ Unplugged NoHost;
 
 }  // namespace
 
-Machine& Pc() { return TheMachine; }
+Machine& Pc() { return TheMachine.Running; }
 
 void LoadStandardPalette(Machine& pc) {
   // Entry i of the EGA-compatible part: bits 0-2 are the primary blue, green
@@ -50,19 +61,20 @@ void LoadStandardPalette(Machine& pc) {
 }
 
 void ResetMachine(Host* host) {
-  TheMachine = Machine{};
+  Machine& pc = *new (&TheMachine.Running) Machine{};
+  PendingIoError = 0;
   for (int i = 0; i < VideoBytes; i += 2) {
-    TheMachine.Video[i] = ' ';
-    TheMachine.Video[i + 1] = 0x07;
+    pc.Video[i] = ' ';
+    pc.Video[i + 1] = 0x07;
   }
-  LoadStandardPalette(TheMachine);
+  LoadStandardPalette(pc);
   // The console's colours start as those of the cell under the cursor.
-  int cell = ((TheMachine.CursorRow - 1) * ScreenColumns + (TheMachine.CursorColumn - 1)) * 2;
-  TheMachine.TextAttribute = TheMachine.Video[cell + 1] & 0x7F;
+  int cell = ((pc.CursorRow - 1) * ScreenColumns + (pc.CursorColumn - 1)) * 2;
+  pc.TextAttribute = pc.Video[cell + 1] & 0x7F;
   // As if the last status read had come in a retrace: the first retrace wait
   // then takes one frame, like every later one.
-  TheMachine.LastStatus = StatusInRetrace;
-  TheMachine.TheHost = host ? host : &NoHost;
+  pc.LastStatus = StatusInRetrace;
+  pc.TheHost = host ? host : &NoHost;
 }
 
 void StartMachine(Host& host) {

@@ -82,8 +82,6 @@ class Machine {
   uint8_t EmptyPolls = 0;  // KeyWaiting calls in a row that found nothing
   bool InputEnded = false;
 
-  uint16_t IoError = 0;  // pending error code of the last file operation
-
   Host* TheHost = nullptr;
 };
 
@@ -108,8 +106,9 @@ constexpr uint8_t TextColourDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 
 // (StartPlatform).
 void StartMachine(Host& host);
 
-// A fresh machine in its power-on state on the given host; for tests. Without
-// a host the machine has no keys and a virtual clock.
+// A fresh machine in its power-on state on the given host, no file error
+// pending; for tests. Without a host the machine has no keys and a virtual
+// clock.
 void ResetMachine(Host* host);
 
 // Fills the DAC with the standard VGA values: entries 0-63 the

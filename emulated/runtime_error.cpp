@@ -7,19 +7,7 @@
 
 namespace qvx {
 
-void SetIoError(uint16_t code) {
-  if (Pc().IoError == 0) Pc().IoError = code;
-}
-
-uint16_t TakeIoResult() {
-  uint16_t code = Pc().IoError;
-  Pc().IoError = 0;
-  return code;
-}
-
-void CheckIo(CallSite site) {
-  if (Pc().IoError != 0) RuntimeErrorStop(Pc().IoError, site);
-}
+uint16_t PendingIoError = 0;
 
 void RuntimeErrorStop(uint16_t code, CallSite site) {
   static constexpr char Hex[] = "0123456789ABCDEF";

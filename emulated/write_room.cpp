@@ -64,7 +64,8 @@ int64_t QuotaRoom(int fd, uid_t owner, gid_t group) {
     // Past the soft limit the grace time may end at any moment, so the soft
     // limit counts as the limit.
     uint64_t blocks = usage.dqb_bsoftlimit;
-    if (blocks == 0 || (usage.dqb_bhardlimit != 0 && usage.dqb_bhardlimit < blocks)) blocks = usage.dqb_bhardlimit;
+    if (blocks == 0 || (usage.dqb_bhardlimit != 0 && usage.dqb_bhardlimit < blocks))
+      blocks = usage.dqb_bhardlimit;
     if (blocks == 0) continue;
     int64_t left = static_cast<int64_t>(blocks * QIF_DQBLKSIZE) - static_cast<int64_t>(usage.dqb_curspace);
     if (left < room) room = left;

@@ -33,13 +33,26 @@ enum DosError : uint16_t {
   ReadFault = 161,
 };
 
+// The pending code, 0 when none. Each platform keeps it in this one place, so
+// that the check after every call is a test of one variable in the caller.
+extern uint16_t PendingIoError;
+
 // Sets the pending code (the first failure since the last check wins).
-void SetIoError(uint16_t code);
+inline void SetIoError(uint16_t code) {
+  if (PendingIoError == 0) PendingIoError = code;
+}
 // Returns the pending code and clears it.
-uint16_t TakeIoResult();
-// Stops the program when a code is pending.
-void CheckIo(CallSite site);
+inline uint16_t TakeIoResult() {
+  uint16_t code = PendingIoError;
+  PendingIoError = 0;
+  return code;
+}
 // Writes the failure message to standard output and ends with code.
 [[noreturn]] void RuntimeErrorStop(uint16_t code, CallSite site);
+// Stops the program when a code is pending.
+inline void CheckIo(CallSite site) {
+  if (PendingIoError != 0) [[unlikely]]
+    RuntimeErrorStop(PendingIoError, site);
+}
 
 }  // namespace qvx
