@@ -4,6 +4,7 @@
 #include "extract/extract_package.h"
 #include "extract/separate_payload.h"
 #include "installer/package/package_description.h"
+#include "installer/package/package_rules.h"
 #include "platform/console.h"
 #include "platform/directories.h"
 #include "platform/process.h"
@@ -17,12 +18,6 @@
 namespace qvx {
 
 String DestinationPath;
-
-namespace {
-
-constexpr const char* ViewerPath = "\\DOCS\\QVX-INFO.EXE";
-
-}  // namespace
 
 void AcceptDestination() {
   for (;;) {

@@ -1,6 +1,7 @@
 #include "screen/release_banner.h"
 
 #include "installer/package/package_description.h"
+#include "installer/package/package_rules.h"
 #include "platform/console.h"
 #include "screen/picture.h"
 
@@ -19,17 +20,9 @@ void WriteLineAt(uint8_t row, const char* label) {
 
 }  // namespace
 
-Text<10> DecodeReleaserName(Text<10> stored) {
-  // Every stored byte carries the scramble, also those behind the length.
-  for (int i = 0; i < Text<10>::Capacity(); ++i)
-    stored[i] = static_cast<uint8_t>(stored[i] - ReleaserScramble);
-  while (!stored.Empty() && stored.Last() == 0) stored.Cut(stored.Size() - 1);
-  return stored;
-}
-
 void ShowReleaseBanner() {
   ReleaseInfoRecord info = ReleaseInfo();
-  Text<10> name = DecodeReleaserName(info.ReleaserName);
+  Text<ReleaserCapacity> name = DecodeReleaserName(info.ReleaserName);
 
   DrawStageMarker(ValidationColumn, ValidationRow, 28, 0);
   SetTextColours(7, 0);
