@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/dos_names.h"
+
 namespace qvx::pack {
 
 namespace {
 
 bool Printable(unsigned char c) { return c >= 32 && c < 127; }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) { return static_cast<char>(DosUpper(static_cast<uint8_t>(c))); }
 
 bool SameDosName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
