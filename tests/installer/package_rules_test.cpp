@@ -30,7 +30,7 @@ TEST(PackageRules, OnlyANameEndingInAnUnderscoreIsConverted) {
     const char* Converted;
   };
   const Case cases[] = {
-      {"SETUP.EX_", true, "SETUP.EXC"}, {"_", true, "C"},         {"A_B", false, "A_B"},
+      {"SETUP.EX_", true, "SETUP.EXC"},    {"_", true, "C"}, {"A_B", false, "A_B"},
       {"README.TXT", false, "README.TXT"}, {"", false, ""},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <vector>
 
 #include "art.h"
 #include "platform/cp437.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "installer/package/package_description.h"
+#include "tools/picture-check/picture_check.h"
 #include "tools/qvx-pack/installer_image.h"
 #include "tools/qvx-pack/package_rules.h"
-#include "tools/qvx-pack/picture_rules.h"
 
 namespace qvx::pack {
 

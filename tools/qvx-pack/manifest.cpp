@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/picture-check/picture_check.h"
 #include "tools/qvx-pack/package_rules.h"
-#include "tools/qvx-pack/picture_rules.h"
 
 namespace qvx::pack {
 
