@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "installer/package/picture_layout.h"
 #include "platform/text.h"
 
 namespace qvx {
@@ -24,7 +25,7 @@ constexpr int PackageEntryBytes = ItemNameBytes + 4 + 4 + 1;
 constexpr int ReleaseTimeAt = 1 + ReleaserCapacity;  // in the release information
 constexpr int ReleaseDateAt = ReleaseTimeAt + 1 + TimeCapacity;
 constexpr int ReleaseInfoBytes = ReleaseDateAt + 1 + DateCapacity;
-constexpr int ScreenPictureBytes = 4000;
+constexpr int ScreenPictureBytes = PictureColumns * PictureRows * 2;  // character, attribute
 constexpr int SignatureBytes = 16;
 
 enum EntryKind : uint8_t { DirectoryKind = 0, FileKind = 1 };

@@ -36,7 +36,15 @@ constexpr uint8_t BlinkBit = 0x80;  // of an attribute; no cell of a picture has
 // pending, as the picture shows it; a space in 04h right of it and the label
 // in magenta on black (05h) from two columns right of it. The installer
 // recolours only the marker cell.
-enum Stage : uint8_t { UserInput, Validation, PathCreation, UnpackingFiles, ErasingTemp, AllDone, StageCount };
+enum Stage : uint8_t {
+  UserInput,
+  Validation,
+  PathCreation,
+  UnpackingFiles,
+  ErasingTemp,
+  AllDone,
+  StageCount
+};
 
 struct StageMarker {
   uint8_t Column, Row;  // of the marker cell
@@ -125,25 +133,38 @@ constexpr uint8_t LabelWidth(const char* label) {
   return n;
 }
 
+// Cells of a marker's row, from offset columns right of the marker.
+constexpr ScreenArea StageCells(const StageMarker& m, int offset, uint8_t width) {
+  return {static_cast<uint8_t>(m.Column + offset), m.Row, width, 1};
+}
+
+constexpr PictureRegion Filled(RegionKind kind, Stage of, ScreenArea cells, uint8_t character,
+                               uint8_t attribute) {
+  return {kind, of, cells, character, nullptr, attribute};
+}
+
+constexpr PictureRegion Labelled(Stage of) {
+  const StageMarker& m = StageMarkers[of];
+  ScreenArea cells = StageCells(m, 2, LabelWidth(m.Label));
+  return {RegionKind::StageLabel, of, cells, 0, m.Label, StageLabelAttribute};
+}
+
 // Each stage's marker, gap and label in the order of the stages, then the
 // prompts, the message window and the header rows.
 inline constexpr PictureRegionTable PictureRegions = [] {
+  using enum RegionKind;
   PictureRegionTable t{};
   int n = 0;
   for (int s = 0; s < StageCount; ++s) {
     const StageMarker& m = StageMarkers[s];
     auto stage = static_cast<Stage>(s);
-    t.Regions[n++] = {RegionKind::Marker, stage, {m.Column, m.Row, 1, 1}, MarkerCharacter, nullptr,
-                      PendingMarkerAttribute};
-    t.Regions[n++] = {RegionKind::MarkerGap, stage, {static_cast<uint8_t>(m.Column + 1), m.Row, 1, 1}, ' ',
-                      nullptr, PendingMarkerAttribute};
-    t.Regions[n++] = {RegionKind::StageLabel, stage,
-                      {static_cast<uint8_t>(m.Column + 2), m.Row, LabelWidth(m.Label), 1}, 0, m.Label,
-                      StageLabelAttribute};
+    t.Regions[n++] = Filled(Marker, stage, StageCells(m, 0, 1), MarkerCharacter, PendingMarkerAttribute);
+    t.Regions[n++] = Filled(MarkerGap, stage, StageCells(m, 1, 1), ' ', PendingMarkerAttribute);
+    t.Regions[n++] = Labelled(stage);
   }
-  t.Regions[n++] = {RegionKind::Prompts, StageCount, MessagePrompts, PromptCharacter, nullptr, PromptAttribute};
-  t.Regions[n++] = {RegionKind::WindowBlank, StageCount, MessageWindowBlank, ' ', nullptr, BlankAttribute};
-  t.Regions[n++] = {RegionKind::HeaderBlank, StageCount, HeaderRowsBlank, ' ', nullptr, BlankAttribute};
+  t.Regions[n++] = Filled(Prompts, StageCount, MessagePrompts, PromptCharacter, PromptAttribute);
+  t.Regions[n++] = Filled(WindowBlank, StageCount, MessageWindowBlank, ' ', BlankAttribute);
+  t.Regions[n++] = Filled(HeaderBlank, StageCount, HeaderRowsBlank, ' ', BlankAttribute);
   return t;
 }();
 

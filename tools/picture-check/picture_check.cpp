@@ -101,9 +101,9 @@ std::string RegionRole(const PictureRegion& region) {
 
 std::vector<PictureFinding> CheckPicture(std::span<const uint8_t> picture) {
   std::vector<PictureFinding> findings;
-  if (picture.size() != PictureBytes) {
+  if (picture.size() != ScreenPictureBytes) {
     findings.push_back({"holds " + std::to_string(picture.size()) + " bytes; a screen picture is exactly " +
-                        std::to_string(PictureBytes) + " (80x25 cells of character and attribute)"});
+                        std::to_string(ScreenPictureBytes) + " (80x25 cells of character and attribute)"});
     return findings;
   }
   CheckBlink(picture, findings);

@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "installer/package/package_description.h"
 #include "installer/package/picture_layout.h"
 
 namespace qvx {
-
-constexpr int PictureBytes = PictureColumns * PictureRows * 2;
 
 struct PictureFinding {
   std::string Message;  // the broken region, its first broken cell and how many

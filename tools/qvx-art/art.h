@@ -8,15 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "installer/package/picture_layout.h"
-#include "tools/picture-check/picture_check.h"
+#include "installer/package/package_description.h"
 
 namespace qvx::art {
 
 constexpr int Columns = PictureColumns;
 constexpr int Rows = PictureRows;
 constexpr int Cells = Columns * Rows;
-static_assert(PictureBytes == Cells * 2);  // character, then attribute, per cell
 
 using Grid = std::array<uint8_t, Cells>;
 
@@ -32,7 +30,7 @@ std::string ReadGlyphGrid(const std::string& name, const std::string& text, Grid
 std::string ReadColourGrid(const std::string& name, const std::string& text, int highest, Grid& colours);
 
 // The 4000 bytes of the screen file.
-std::array<uint8_t, PictureBytes> ComposePicture(const Grid& codes, const Grid& foreground,
-                                                 const Grid& background);
+std::array<uint8_t, ScreenPictureBytes> ComposePicture(const Grid& codes, const Grid& foreground,
+                                                       const Grid& background);
 
 }  // namespace qvx::art

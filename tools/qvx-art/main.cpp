@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "art.h"
+#include "tools/picture-check/picture_check.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
   std::string partial = output + ".partial";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(picture.data()), qvx::PictureBytes);
+    out.write(reinterpret_cast<const char*>(picture.data()), qvx::ScreenPictureBytes);
     out.close();
     if (!out) {
       std::remove(partial.c_str());
