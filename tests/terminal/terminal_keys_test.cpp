@@ -122,7 +122,9 @@ TEST(TerminalKeys, SigintEndsAWaitForAPipedKey) {
   s.Start({"/bin/sh", "-c", "exec " + DemoProgram() + " < " + fifo}, TrueColour);
   ASSERT_TRUE(DemoReady(s));
   ASSERT_EQ(write(keys, "a", 1), 1);
-  ASSERT_TRUE(s.WaitFor([&] { return s.RowText(13) == "61"; }));
+  // The key is logged and the cursor stands behind its space: the program
+  // has shown the screen, which it does as it begins to wait.
+  ASSERT_TRUE(s.WaitFor([&] { return s.RowText(13) == "61" && s.CursorColumn() == 4; }));
   s.Signal(SIGINT);
   EXPECT_EQ(s.WaitExit(), 255 << 8);
   EXPECT_EQ(s.RowText(13), "61 ^C");
