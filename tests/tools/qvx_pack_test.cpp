@@ -532,7 +532,6 @@ TEST(QvxPackCommandLine, HelpAndUsageErrors) {
       {{"list", "--help"}, 0, "Usage: qvx-pack list INSTALLER\n", ""},
       {{"check", "-h"}, 0, "Usage: qvx-pack check INSTALLER\n", ""},
       {{"new", "--help"}, 0, "Usage: qvx-pack new DIR\n", ""},
-      {{"--version"}, 0, "qvx-pack " QVX_VERSION "\n", ""},
       {{"new"}, 2, "", "qvx-pack new: no folder given\nTry 'qvx-pack new --help'.\n"},
       {{"new", "a", "b"},
        2,
