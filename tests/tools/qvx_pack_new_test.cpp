@@ -14,8 +14,9 @@ const std::string Viewer = QVX_BUILD_DIR "/tools/qvx-info/qvx-info";
 
 // What a new package holds, below its folder.
 const std::vector<std::string> PackageFiles = {
-    "README.md",          "art/background.txt",   "art/foreground.txt",      "art/glyphs.txt", "art/screen.bin",
-    "files/DOCS/ABOUT.TXT", "files/DOCS/QVX-INFO.EXE", "files/README.TXT", "manifest.toml"};
+    "README.md",      "art/background.txt",   "art/foreground.txt",      "art/glyphs.txt",
+    "art/screen.bin", "files/DOCS/ABOUT.TXT", "files/DOCS/QVX-INFO.EXE", "files/README.TXT",
+    "manifest.toml"};
 
 std::vector<std::string> FilesBelow(const fs::path& root) {
   std::vector<std::string> files;
@@ -44,7 +45,8 @@ TEST(QvxPackNew, WritesAPackageThatBuildsAndInstallsAsItIs) {
 
   // The viewer is the one this build made, ready to run.
   EXPECT_EQ(ReadBytes(dir / "files/DOCS/QVX-INFO.EXE"), ReadBytes(Viewer));
-  EXPECT_NE(fs::status(dir / "files/DOCS/QVX-INFO.EXE").permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_NE(fs::status(dir / "files/DOCS/QVX-INFO.EXE").permissions() & fs::perms::owner_exec,
+            fs::perms::none);
   // The grids are the picture: qvx-art makes the same screen file of them,
   // so editing them starts from what the installer shows.
   std::string remade = (p.Root / "remade.bin").string();
@@ -107,11 +109,9 @@ struct Taken {
 };
 
 const Taken Takens[] = {
-    {"a folder that holds a file",
-     [](const fs::path& dir) { WriteBytes(dir / "notes.txt", "mine"); },
+    {"a folder that holds a file", [](const fs::path& dir) { WriteBytes(dir / "notes.txt", "mine"); },
      "qvx-pack: error: DIR already holds files; name a new folder for the package, or an empty one\n"},
-    {"a folder that holds an empty folder",
-     [](const fs::path& dir) { fs::create_directories(dir / "sub"); },
+    {"a folder that holds an empty folder", [](const fs::path& dir) { fs::create_directories(dir / "sub"); },
      "qvx-pack: error: DIR already holds files; name a new folder for the package, or an empty one\n"},
     {"a file", [](const fs::path& dir) { WriteBytes(dir, "mine"); },
      "qvx-pack: error: DIR is not a folder; name a new folder for the package\n"},
@@ -120,7 +120,8 @@ const Taken Takens[] = {
     {"a folder in a folder without write permission",
      [](const fs::path& dir) {
        fs::create_directories(dir.parent_path());
-       fs::permissions(dir.parent_path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+       fs::permissions(dir.parent_path(),
+                       fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                        fs::perm_options::remove);
      },
      "qvx-pack: error: cannot make DIR: Permission denied\n", true},
@@ -143,7 +144,8 @@ TEST_P(QvxPackNewRefuses, WithItsMessageAndNothingChanged) {
   RunResult r = RunPack({"new", dir.string()}, options);
   std::string message = t.Message;
   message.replace(message.find("DIR"), 3, dir.string());
-  if (size_t at = message.find("PARENT"); at != std::string::npos) message.replace(at, 6, dir.parent_path().string());
+  if (size_t at = message.find("PARENT"); at != std::string::npos)
+    message.replace(at, 6, dir.parent_path().string());
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Out, "");
   EXPECT_EQ(r.Err, message);

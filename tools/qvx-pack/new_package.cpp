@@ -181,9 +181,9 @@ std::string ColourGrid(const Picture& picture, int shift, int mask) {
   std::string text;
   for (int row = 0; row < PictureRows; ++row) {
     for (int column = 0; column < PictureColumns; ++column)
-      text += "0123456789ABCDEF"[picture[static_cast<size_t>((row * PictureColumns + column) * 2 + 1)] >>
-                                     shift &
-                                 mask];
+      text +=
+          "0123456789ABCDEF"[picture[static_cast<size_t>((row * PictureColumns + column) * 2 + 1)] >> shift &
+                             mask];
     text += '\n';
   }
   return text;
@@ -238,14 +238,10 @@ std::string WritePackage(const fs::path& dir) {
               background = ColourGrid(picture, 4, 7), readme = ReadmeText, packageReadme = PackageReadme,
               about = PackageAbout;
   const File files[] = {
-      {"manifest.toml", Bytes(manifest), false},
-      {"README.md", Bytes(readme), false},
-      {"art/glyphs.txt", Bytes(glyphs), false},
-      {"art/foreground.txt", Bytes(foreground), false},
-      {"art/background.txt", Bytes(background), false},
-      {"art/screen.bin", picture, false},
-      {"files/README.TXT", Bytes(packageReadme), false},
-      {"files/DOCS/ABOUT.TXT", Bytes(about), false},
+      {"manifest.toml", Bytes(manifest), false},          {"README.md", Bytes(readme), false},
+      {"art/glyphs.txt", Bytes(glyphs), false},           {"art/foreground.txt", Bytes(foreground), false},
+      {"art/background.txt", Bytes(background), false},   {"art/screen.bin", picture, false},
+      {"files/README.TXT", Bytes(packageReadme), false},  {"files/DOCS/ABOUT.TXT", Bytes(about), false},
       {"files/DOCS/QVX-INFO.EXE", CarriedViewer(), true},
   };
   for (const File& f : files)
@@ -280,8 +276,8 @@ Picture StartingPicture() {
   for (const PictureRule& rule : PictureRules())
     for (int row = rule.FirstRow; row <= rule.LastRow; ++row)
       for (int column = rule.FirstColumn; column <= rule.LastColumn; ++column)
-        p.Put(column, row,
-              rule.Text ? static_cast<uint8_t>(rule.Text[column - rule.FirstColumn]) : rule.Char, rule.Attr);
+        p.Put(column, row, rule.Text ? static_cast<uint8_t>(rule.Text[column - rule.FirstColumn]) : rule.Char,
+              rule.Attr);
   return picture;
 }
 
