@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -211,6 +212,7 @@ std::string WriteFile(const fs::path& path, std::span<const uint8_t> bytes, bool
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (ec) return "cannot make " + path.parent_path().string() + ": " + ec.message();
+  errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
@@ -223,7 +225,7 @@ std::string WriteFile(const fs::path& path, std::span<const uint8_t> bytes, bool
   return {};
 }
 
-std::span<const uint8_t> Bytes(const std::string& text) {
+std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
@@ -235,15 +237,21 @@ std::string WritePackage(const fs::path& dir) {
     bool Program;
   };
   std::string manifest = ManifestText(), glyphs = GlyphGrid(picture), foreground = ColourGrid(picture, 0, 15),
-              background = ColourGrid(picture, 4, 7), readme = ReadmeText, packageReadme = PackageReadme,
-              about = PackageAbout;
+              background = ColourGrid(picture, 4, 7);
+  // clang-format off
   const File files[] = {
-      {"manifest.toml", Bytes(manifest), false},          {"README.md", Bytes(readme), false},
-      {"art/glyphs.txt", Bytes(glyphs), false},           {"art/foreground.txt", Bytes(foreground), false},
-      {"art/background.txt", Bytes(background), false},   {"art/screen.bin", picture, false},
-      {"files/README.TXT", Bytes(packageReadme), false},  {"files/DOCS/ABOUT.TXT", Bytes(about), false},
-      {"files/DOCS/QVX-INFO.EXE", CarriedViewer(), true},
+      // name                     bytes                 a program
+      {"manifest.toml",           Bytes(manifest),      false},
+      {"README.md",               Bytes(ReadmeText),    false},
+      {"art/glyphs.txt",          Bytes(glyphs),        false},
+      {"art/foreground.txt",      Bytes(foreground),    false},
+      {"art/background.txt",      Bytes(background),    false},
+      {"art/screen.bin",          picture,              false},
+      {"files/README.TXT",        Bytes(PackageReadme), false},
+      {"files/DOCS/ABOUT.TXT",    Bytes(PackageAbout),  false},
+      {"files/DOCS/QVX-INFO.EXE", CarriedViewer(),      true},
   };
+  // clang-format on
   for (const File& f : files)
     if (std::string problem = WriteFile(dir / f.Name, f.Bytes, f.Program); !problem.empty()) return problem;
   return {};
