@@ -1,9 +1,6 @@
 #include "emulated/machine.h"
 
-#include <signal.h>
 #include <stdlib.h>
-
-#include <new>
 
 #include "emulated/drives.h"
 #include "emulated/host_transfers.h"
@@ -16,15 +13,7 @@ namespace qvx {
 
 namespace {
 
-// All zeros until ResetMachine gives it its power-on state, so that the
-// program carries no image of it.
-union ZeroMachine {
-  constexpr ZeroMachine() : Bytes{} {}
-  uint8_t Bytes[sizeof(Machine)];
-  Machine Running;
-};
-
-ZeroMachine TheMachine;
+Machine TheMachine;
 
 // Stands in when no host was given: no keys, a clock that only sleeps move.
 class Unplugged final : public Host {
@@ -44,7 +33,7 @@ Unplugged NoHost;
 
 }  // namespace
 
-Machine& Pc() { return TheMachine.Running; }
+Machine& Pc() { return TheMachine; }
 
 void LoadStandardPalette(Machine& pc) {
   // Entry i of the EGA-compatible part: bits 0-2 are the primary blue, green
@@ -60,13 +49,16 @@ void LoadStandardPalette(Machine& pc) {
   for (int i = 64; i < DacEntries; ++i) pc.Dac[i][0] = pc.Dac[i][1] = pc.Dac[i][2] = 0;
 }
 
-void ResetMachine(Host* host) {
-  Machine& pc = *new (&TheMachine.Running) Machine{};
-  PendingIoError = 0;
+void PowerOn(Machine& pc) {
+  pc = Machine{};
   for (int i = 0; i < VideoBytes; i += 2) {
     pc.Video[i] = ' ';
     pc.Video[i + 1] = 0x07;
   }
+  pc.CursorColumn = 1;
+  pc.CursorRow = 1;
+  pc.CursorStart = 6;
+  pc.CursorEnd = 7;
   LoadStandardPalette(pc);
   // The console's colours start as those of the cell under the cursor.
   int cell = ((pc.CursorRow - 1) * ScreenColumns + (pc.CursorColumn - 1)) * 2;
@@ -74,16 +66,21 @@ void ResetMachine(Host* host) {
   // As if the last status read had come in a retrace: the first retrace wait
   // then takes one frame, like every later one.
   pc.LastStatus = StatusInRetrace;
-  pc.TheHost = host ? host : &NoHost;
+  pc.CurrentDrive = 'C';
+}
+
+void ResetMachine(Host* host) {
+  PowerOn(TheMachine);
+  PendingIoError = 0;
+  TheMachine.TheHost = host ? host : &NoHost;
 }
 
 void StartMachine(Host& host) {
+  ResetMachine(&host);
   MapDrivesFromEnvironment();
   SetScreenDumpFile(getenv("QVX_SCREEN_DUMP"));
-  signal(SIGXFSZ, SIG_IGN);
   CatchInterrupt();
   WriteOutOnEndingSignals();
-  ResetMachine(&host);
 }
 
 void FinishMachine() {
