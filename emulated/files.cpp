@@ -121,7 +121,7 @@ void WriteAll(int fd, const uint8_t* p, int64_t n) {
 
 // Delayed write errors of some file systems only surface here.
 void CloseHandle(int& handle) {
-  if (uint16_t code = NoteClosing(handle)) SetIoError(code);
+  NoteClosing(handle);
   if (close(handle) != 0 && errno != EINTR) SetHostError(HostOp::Write);
   handle = -1;
 }
@@ -148,7 +148,7 @@ void EraseByName(const FileName& name) {
     return;
   }
   struct stat st;
-  if (lstat(host, &st) != 0) {
+  if (fstatat(AT_FDCWD, host, &st, AT_SYMLINK_NOFOLLOW) != 0) {
     SetHostError(HostOp::Other);
   } else if (S_ISDIR(st.st_mode) || ReadOnly(st)) {
     SetIoError(AccessDenied);

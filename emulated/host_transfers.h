@@ -10,7 +10,8 @@
 // - a read-ahead that fails is dropped, and the call reads its own bytes, so a
 //   bad spot is reported by the call that needs it;
 // - what is held back goes out before another file is opened, created or a
-//   program started, when the file is closed, and on every way out.
+//   program started, when the file is closed, and on every way out; a write
+//   that fails then leaves its code pending for that call.
 // Any other file (a device, a pipe, a file opened twice) is read and written
 // as each call comes, at the host's own file position.
 #pragma once
@@ -29,8 +30,7 @@ constexpr int64_t TransferBytes = int64_t{1} << 20;
 // opened for writing, emptied whether it was created or truncated to 0.
 void NoteOpened(int fd, const struct stat& st, bool writable, bool emptied);
 // Before the file is closed: writes out what it holds back and forgets it.
-// Returns 0 or the DOS code of a failed write.
-uint16_t NoteClosing(int fd);
+void NoteClosing(int fd);
 
 // Reads until n bytes or the end of the file from its position, which moves
 // past what was read. once: a single host read, as a text buffer's refill
@@ -56,13 +56,17 @@ bool FileSize(int fd, int64_t& size);
 int64_t MoveWholeBuffers(int fromFd, uint8_t* fromBuffer, int toFd, uint8_t* toBuffer, int toFill,
                          int64_t most);
 
-// Writes out what every file holds back. A failure is reported by the next
-// call on that file.
+// Writes out what every file holds back.
 void WriteOutAllFiles();
-// From StartMachine: the signals that end the process (SIGTERM, SIGHUP and
-// their kind) first write out what every file holds back, then end it as
-// they would have, through any handler already installed. Ignored signals
-// stay ignored.
+// From StartMachine: the signals that end the process at another's request
+// (SIGTERM, SIGHUP and their kind) first write out what every file holds
+// back, then end it as they would have. A signal that already has a handler
+// keeps it, and that handler calls WriteOutForSignal itself (the terminal
+// host's does); an ignored one stays ignored.
 void WriteOutOnEndingSignals();
+// Async-signal-safe: writes out what every file holds back, by offset, so a
+// transfer that was being written when the signal came is merely written
+// again.
+void WriteOutForSignal();
 
 }  // namespace qvx

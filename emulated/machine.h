@@ -29,7 +29,6 @@ class Machine;
 // StartMachine; tests pass their own.
 class Host {
  public:
-  virtual ~Host() = default;
   // Brings what the user sees up to date with the machine (video memory, DAC,
   // cursor). Called at every key wait, retrace wait and exit.
   virtual void Present(const Machine&) {}
@@ -58,6 +57,11 @@ class Host {
   virtual void Resume() {}
   // Last call before the process ends: hand back whatever was taken.
   virtual void Shutdown() {}
+
+ protected:
+  // A host lives as long as the program and is never deleted through this
+  // class, so no destructor needs to be looked up, registered or run.
+  ~Host() = default;
 };
 
 // A DOS drive: the host directory it stands for and its own current

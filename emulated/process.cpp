@@ -61,7 +61,9 @@ bool DosNameBelow(char letter, const char* below, String& out) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   constexpr int Ours[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ};
-  for (int sig : Ours) signal(sig, SIG_DFL);
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  for (int sig : Ours) sigaction(sig, &byDefault, nullptr);
   if (chdir(directory) == 0) execve(program, argv, environ);
   int error = errno;
   ssize_t unused = write(report, &error, sizeof error);
@@ -84,7 +86,8 @@ String OwnProgramPath() {
     char letter = static_cast<char>('A' + i);
     uint8_t root[] = {static_cast<uint8_t>(letter), ':', '\\'};
     char host[HostPathMax];
-    mapped[i] = DriveMapped(letter) && ResolveDosPath(root, 3, true, host) == 0 && stat(host, &roots[i]) == 0;
+    mapped[i] = DriveMapped(letter) && ResolveDosPath(root, 3, true, host) == 0 &&
+                fstatat(AT_FDCWD, host, &roots[i], 0) == 0;
   }
   // The deepest root above the executable gives the shortest name.
   int length = static_cast<int>(std::strlen(exe));
@@ -93,7 +96,7 @@ String OwnProgramPath() {
     char saved = exe[cut];
     exe[cut] = '\0';
     struct stat here;
-    bool known = stat(cut ? exe : "/", &here) == 0;
+    bool known = fstatat(AT_FDCWD, cut ? exe : "/", &here, 0) == 0;
     exe[cut] = saved;
     for (int i = 0; known && i < 26; ++i) {
       bool same = mapped[i] && roots[i].st_dev == here.st_dev && roots[i].st_ino == here.st_ino;
@@ -135,7 +138,7 @@ void StartProgram(const String& path, const Text<126>& commandLine) {
     return;
   }
   struct stat st;
-  if (stat(program, &st) != 0) {
+  if (fstatat(AT_FDCWD, program, &st, 0) != 0) {
     SetIoError(DosErrorFromHost(errno, HostOp::Other));
     return;
   }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 
 namespace qvx {
 
@@ -32,61 +33,53 @@ long Quota(int fd, int command, int type, unsigned id, void* answer) {
   return syscall(SYS_quotactl_fd, fd, QCMD(command, type), id, answer);
 }
 
-// The project the file is charged to, or false.
-bool ProjectOf(int fd, unsigned& project) {
-  struct fsxattr attributes = {};
-  if (ioctl(fd, FS_IOC_FSGETXATTR, &attributes) != 0) return false;
-  project = attributes.fsx_projid;
-  return true;
-}
-
-// Bytes the file may still grow by under the quotas in force on its file
-// system, or -1 when that cannot be told.
-int64_t QuotaRoom(int fd, uid_t owner, gid_t group) {
+// Whether the quotas in force on the file's file system let it grow by bytes
+// more; false when that cannot be told.
+bool QuotasAllow(int fd, uid_t owner, gid_t group, int64_t bytes) {
   // A kernel without the call answers any descriptor with ENOSYS; with it, a
   // file system without quotas answers ENOSYS only for a real one.
   static int known = -1;
   if (known < 0) known = Quota(-1, Q_GETINFO, USRQUOTA, 0, nullptr) != 0 && errno == EBADF;
-  if (!known) return -1;
-  int64_t room = INT64_MAX;
+  if (!known) return false;
   for (int type = USRQUOTA; type <= PRJQUOTA; ++type) {
     struct if_dqinfo info;
     if (Quota(fd, Q_GETINFO, type, 0, &info) != 0) {
       // None of the kind is in force (ESRCH), the file system has no quotas
       // (ENOSYS) or none of that kind (EINVAL).
       if (errno == ESRCH || errno == ENOSYS || errno == EINVAL) continue;
-      return -1;
+      return false;
     }
     unsigned id = type == USRQUOTA ? owner : group;
-    if (type == PRJQUOTA && !ProjectOf(fd, id)) return -1;
+    struct fsxattr attributes = {};
+    if (type == PRJQUOTA) {
+      if (ioctl(fd, FS_IOC_FSGETXATTR, &attributes) != 0) return false;
+      id = attributes.fsx_projid;
+    }
     struct if_dqblk usage;
-    if (Quota(fd, Q_GETQUOTA, type, id, &usage) != 0) return -1;
+    if (Quota(fd, Q_GETQUOTA, type, id, &usage) != 0) return false;
     // Past the soft limit the grace time may end at any moment, so the soft
-    // limit counts as the limit.
-    uint64_t blocks = usage.dqb_bsoftlimit;
-    if (blocks == 0 || (usage.dqb_bhardlimit != 0 && usage.dqb_bhardlimit < blocks))
-      blocks = usage.dqb_bhardlimit;
-    if (blocks == 0) continue;
-    int64_t left = static_cast<int64_t>(blocks * QIF_DQBLKSIZE) - static_cast<int64_t>(usage.dqb_curspace);
-    if (left < room) room = left;
+    // limit counts as a limit too.
+    for (uint64_t blocks : {usage.dqb_bsoftlimit, usage.dqb_bhardlimit})
+      if (blocks != 0 && blocks * QIF_DQBLKSIZE < usage.dqb_curspace + static_cast<uint64_t>(bytes))
+        return false;
   }
-  return room;
+  return true;
 }
 #else
-int64_t QuotaRoom(int, uid_t, gid_t) { return -1; }
+bool QuotasAllow(int, uid_t, gid_t, int64_t) { return false; }
 #endif
 
 }  // namespace
 
 bool RoomIsCertain(int fd, uid_t owner, gid_t group, int64_t end, int64_t bytes) {
+  bytes += Margin;
+  // No limit is the largest number.
   struct rlimit limit;
-  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
-  if (limit.rlim_cur != RLIM_INFINITY && static_cast<uint64_t>(end) > limit.rlim_cur) return false;
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || static_cast<uint64_t>(end) > limit.rlim_cur) return false;
   struct statfs fs;
   if (fstatfs(fd, &fs) != 0 || !FreeSpaceExact(static_cast<long>(fs.f_type))) return false;
-  auto unit = static_cast<int64_t>(fs.f_frsize ? fs.f_frsize : fs.f_bsize);
-  if (static_cast<int64_t>(fs.f_bavail) < (bytes + Margin) / unit + 1) return false;
-  return QuotaRoom(fd, owner, group) >= bytes + Margin;
+  if (fs.f_bavail <= static_cast<uint64_t>(bytes) / static_cast<uint64_t>(fs.f_bsize)) return false;
+  return QuotasAllow(fd, owner, group, bytes);
 }
 
 }  // namespace qvx

@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "emulated/host_transfers.h"
+
 namespace qvx {
 
 namespace {
@@ -82,8 +84,9 @@ void OnResize(int) {
 }
 
 // Installed with SA_RESETHAND and SA_NODEFER: the raise meets the default
-// action at once.
+// action at once. What the files hold back goes out first.
 void OnEnd(int signal) {
+  WriteOutForSignal();
   Restore(TCSANOW);
   raise(signal);
 }
