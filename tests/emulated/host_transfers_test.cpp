@@ -98,9 +98,11 @@ class HostTransfers : public ::testing::Test {
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
   }
   // The check on a scratch disk only: the condition it makes needs one.
-  void OnlyOnDisk(uint64_t bytes, const std::string& options, const std::function<int(const std::string&)>& check) {
+  void OnlyOnDisk(uint64_t bytes, const std::string& options,
+                  const std::function<int(const std::string&)>& check) {
     int code = OnScratchDisk(bytes, options, check);
-    if (code == testing::NoScratchDisk) GTEST_SKIP() << "no scratch disk with \"" << options << "\" to be had here";
+    if (code == testing::NoScratchDisk)
+      GTEST_SKIP() << "no scratch disk with \"" << options << "\" to be had here";
     EXPECT_EQ(code, 0);
   }
 };
@@ -143,8 +145,8 @@ TEST_F(HostTransfers, RecordCallsAnswerAsTheHostWould) {
             int32_t records = -1;
             bool counted = random() % 2;
             ReadRecords(f, got.data(), count, counted ? &records : nullptr);
-            int64_t have = std::max<int64_t>(0, std::min<int64_t>(int64_t{count} * size,
-                                                                  static_cast<int64_t>(model.size()) - at));
+            int64_t have = std::max<int64_t>(
+                0, std::min<int64_t>(int64_t{count} * size, static_cast<int64_t>(model.size()) - at));
             int32_t whole = static_cast<int32_t>(have / size);
             uint16_t code = TakeIoResult();
             if (counted) {
@@ -153,7 +155,8 @@ TEST_F(HostTransfers, RecordCallsAnswerAsTheHostWould) {
             } else {
               r.Same(code, whole < count ? ShortRead : 0, "read" + where);
             }
-            r.True(got.compare(0, static_cast<size_t>(have), model, static_cast<size_t>(at), static_cast<size_t>(have)) == 0,
+            r.True(got.compare(0, static_cast<size_t>(have), model, static_cast<size_t>(at),
+                               static_cast<size_t>(have)) == 0,
                    "bytes read" + where);
             at += have;
             break;
@@ -213,26 +216,36 @@ TEST_F(HostTransfers, EveryWayOutWritesOutWhatIsHeldBack) {
   };
   static const WayOut Ways[] = {
       {"the end", [] { EndProgram(0); }, 0},
-      {"a runtime error", [] {
+      {"a runtime error",
+       [] {
          SetIoError(AccessDenied);
          CheckIo({0x0400, 1});
-       }, 5},
-      {"Ctrl-Break", [] {
+       },
+       5},
+      {"Ctrl-Break",
+       [] {
          RaiseBreak();
          HonourBreak();
-       }, 255},
-      {"SIGTERM", [] {
+       },
+       255},
+      {"SIGTERM",
+       [] {
          WriteOutOnEndingSignals();
          raise(SIGTERM);
-       }, 128 + SIGTERM},
-      {"SIGHUP", [] {
+       },
+       128 + SIGTERM},
+      {"SIGHUP",
+       [] {
          WriteOutOnEndingSignals();
          raise(SIGHUP);
-       }, 128 + SIGHUP},
-      {"a program started", [] {
+       },
+       128 + SIGHUP},
+      {"a program started",
+       [] {
          StartProgram("C:\\SIZES.BAT", Text<126>());
          _exit(0);
-       }, 0},
+       },
+       0},
   };
   OnDisk(64 << 20, [](const std::string& dir) {
     Report r;
@@ -261,7 +274,8 @@ TEST_F(HostTransfers, EveryWayOutWritesOutWhatIsHeldBack) {
       r.Same(ended, way.Status, "the status after " + name);
       r.True(Read(dir + "/RECORDS.BIN") == bytes, "the records after " + name);
       r.True(Read(dir + "/TEXT.TXT") == bytes.substr(0, 256), "the text after " + name);
-      if (name == "a program started") r.Same(Read(dir + "/SIZES.TXT"), std::string("5000\n256\n"), "what it saw");
+      if (name == "a program started")
+        r.Same(Read(dir + "/SIZES.TXT"), std::string("5000\n256\n"), "what it saw");
     }
     return r.Code();
   });
@@ -286,7 +300,8 @@ Fill FillWithCalls(const std::string& dir, const std::string& name, const std::s
     CreateCharFile(c, FileName(name.c_str()));
   else
     CreateRecordFile(r, FileName(name.c_str()), 1);
-  int64_t calls = text ? static_cast<int64_t>(bytes.size()) : static_cast<int64_t>(bytes.size()) / RecordBlock;
+  int64_t calls =
+      text ? static_cast<int64_t>(bytes.size()) : static_cast<int64_t>(bytes.size()) / RecordBlock;
   for (int64_t i = 0; i < calls && fill.FailedCall < 0; ++i) {
     if (text)
       WriteChar(c, static_cast<uint8_t>(bytes[static_cast<size_t>(i)]));
@@ -335,7 +350,8 @@ Fill FillWithHostWrites(const std::string& path, const std::string& bytes, bool 
 
 // Runs the same fill as host writes and as file calls and compares: the
 // failing call, its code and the bytes on disk.
-void CompareFills(Report& r, const std::string& dir, const std::string& bytes, bool text, const std::string& what) {
+void CompareFills(Report& r, const std::string& dir, const std::string& bytes, bool text,
+                  const std::string& what) {
   Fill want = FillWithHostWrites(dir + "/REFERENCE.BIN", bytes, text);
   fs::remove(dir + "/REFERENCE.BIN");
   Fill got = FillWithCalls(dir, "FILLED.BIN", bytes, text);
@@ -385,8 +401,8 @@ TEST_F(HostTransfers, AQuotaStopsTheSameCallWithTheSameBytes) {
     struct if_dqblk limit = {};
     limit.dqb_bhardlimit = 20 << 10;  // 20 MiB in blocks of 1 KiB
     limit.dqb_valid = QIF_BLIMITS;
-    if (syscall(SYS_quotactl_fd, fd, QCMD(Q_SETQUOTA, USRQUOTA), User, &limit) != 0 || fchown(fd, User, User) != 0 ||
-        setgid(User) != 0 || setuid(User) != 0)
+    if (syscall(SYS_quotactl_fd, fd, QCMD(Q_SETQUOTA, USRQUOTA), User, &limit) != 0 ||
+        fchown(fd, User, User) != 0 || setgid(User) != 0 || setuid(User) != 0)
       return testing::NoScratchDisk;
     close(fd);
     std::string bytes = Pattern(32 << 20, 5);
@@ -407,7 +423,8 @@ TEST_F(HostTransfers, AReadErrorStopsTheSameCall) {
                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
   void* behind = mmap(reinterpret_cast<void*>(At + (3 << 20)), 1 << 20, PROT_NONE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-  if (area != reinterpret_cast<void*>(At) || behind == MAP_FAILED) GTEST_SKIP() << "the address range is taken";
+  if (area != reinterpret_cast<void*>(At) || behind == MAP_FAILED)
+    GTEST_SKIP() << "the address range is taken";
   munmap(behind, 1 << 20);
   std::string bytes = Pattern(Mapped, 6);
   std::memcpy(area, bytes.data(), Mapped);
@@ -491,7 +508,8 @@ TEST_F(HostTransfers, CopyCharsMovesWhatTheByteLoopWould) {
     std::string archive = Pattern((3 << 20) + 999, 8);
     std::ofstream(dir + "/ONE.ARC", std::ios::binary) << archive;
     std::ofstream(dir + "/TWO.ARC", std::ios::binary) << archive;
-    const int32_t Sizes[] = {0, 1, 126, 127, 128, 129, 255, 256, 1000, 1 << 20, (1 << 20) + 77, 999, 300001, 5, 2 << 20};
+    const int32_t Sizes[] = {0,   1,      126, 127,    128, 129, 255, 256, 1000, 1 << 20, (1 << 20) + 77,
+                             999, 300001, 5,   2 << 20};
     CharFile fast, slow;
     OpenCharFile(fast, "ONE.ARC");
     OpenCharFile(slow, "TWO.ARC");

@@ -40,7 +40,8 @@ bool OwnMountNamespace() {
 
 }  // namespace
 
-int OnScratchDisk(uint64_t bytes, const std::string& options, const std::function<int(const std::string&)>& body) {
+int OnScratchDisk(uint64_t bytes, const std::string& options,
+                  const std::function<int(const std::string&)>& body) {
   char pattern[] = "/tmp/qvx-disk-XXXXXX";
   std::string dir = mkdtemp(pattern);
   std::fflush(nullptr);

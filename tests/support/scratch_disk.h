@@ -18,7 +18,8 @@ constexpr int NoScratchDisk = 77;
 // that C: is mapped to; body gets that directory. Returns body's exit code,
 // 128 plus the signal when a signal ended the child, or NoScratchDisk.
 // body reports its own failures on standard error and in its exit code.
-int OnScratchDisk(uint64_t bytes, const std::string& options, const std::function<int(const std::string&)>& body);
+int OnScratchDisk(uint64_t bytes, const std::string& options,
+                  const std::function<int(const std::string&)>& body);
 
 // Free bytes on the file system of path, as an unprivileged writer sees them.
 uint64_t FreeBytes(const std::string& path);

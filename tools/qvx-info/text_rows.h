@@ -13,7 +13,10 @@
 namespace qvx::info {
 
 constexpr int RowWidth = ScreenColumns;
-constexpr int ReadBlock = 4096;
+constexpr int TabWidth = 8;  // a tab goes on to the next multiple of eight columns
+// As large as the file services' own transfers, so that a block is read
+// straight into place.
+constexpr int ReadBlock = 1 << 20;
 constexpr int RowMarks = 4096;
 // A file this small is read through once when opened, so its row count is
 // known from the start.
@@ -33,7 +36,8 @@ struct TextRows {
   uint8_t Block[ReadBlock] = {};
   int32_t BlockStart = 0;
   int32_t BlockFill = 0;
-  int32_t Next = 0;  // position in the block
+  int32_t Next = 0;        // position in the block
+  int32_t SpecialAt = -1;  // in the block: the first line end or tab from a row start, or BlockFill
 
   // Marks[i] is where row i * Stride begins. The stride doubles whenever the
   // table fills, so it always covers the rows found so far.
@@ -56,5 +60,8 @@ void FindRows(TextRows& t, int32_t count);
 int ReadRows(TextRows& t, int32_t first, Row* out, int max);
 // Where row r begins in the file (r at most KnownRows).
 int32_t RowOffset(TextRows& t, int32_t r);
+// Notes that row (the next one found) begins at offset, in the sparse table
+// of row starts, for the finders of rows.
+void AddRowMark(TextRows& t, int32_t row, int32_t offset);
 
 }  // namespace qvx::info

@@ -1,0 +1,9 @@
+// The row search again, built for processors with AVX2 (the build gives
+// this file -mavx2); it only runs where the processor has it.
+#include "tools/qvx-info/row_search_body.h"
+
+namespace qvx::info {
+
+void FindShortRowsWide(TextRows& t, int32_t count) { FindShortRowsHere(t, count); }
+
+}  // namespace qvx::info
