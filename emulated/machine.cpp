@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include "emulated/diagnostics.h"
 #include "emulated/drives.h"
 #include "emulated/keyboard.h"
 #include "emulated/screen_dump.h"
@@ -65,6 +66,7 @@ void ResetMachine(Host* host) {
 }
 
 void StartMachine(Host& host) {
+  StartDiagnostics(getenv("QVX_LOG"));
   MapDrivesFromEnvironment();
   SetScreenDumpFile(getenv("QVX_SCREEN_DUMP"));
   signal(SIGXFSZ, SIG_IGN);

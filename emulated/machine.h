@@ -98,8 +98,9 @@ inline bool CursorHidden(const Machine& pc) { return (pc.CursorStart & 0x20) != 
 constexpr uint8_t TextColourDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                             0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
-// Starts the machine for a program on the host that shows it: maps the
-// drives from the environment (QVX_DRIVE_x), notes QVX_SCREEN_DUMP, makes
+// Starts the machine for a program on the host that shows it: opens the
+// diagnostic lines' file (QVX_LOG), maps the drives from the environment
+// (QVX_DRIVE_x), notes QVX_SCREEN_DUMP, makes
 // SIGINT a Ctrl-Break, ignores SIGXFSZ (a file-size limit then shows as a full
 // disk), and sets the machine to its power-on state: a blank light-grey
 // screen, cursor at (1, 1), the standard VGA palette. The host is chosen

@@ -2,18 +2,18 @@
 
 #include <unistd.h>
 
+#include "emulated/failure_notes.h"
 #include "emulated/machine.h"
 #include "platform/process.h"
 
 namespace qvx {
 
-void SetIoError(uint16_t code) {
-  if (Pc().IoError == 0) Pc().IoError = code;
-}
+void SetIoError(uint16_t code) { SetHostIoError(code, 0); }
 
 uint16_t TakeIoResult() {
   uint16_t code = Pc().IoError;
   Pc().IoError = 0;
+  FailureTaken();
   return code;
 }
 
@@ -31,6 +31,9 @@ void RuntimeErrorStop(uint16_t code, CallSite site) {
     m[21 + i] = Hex[(site.Unit >> (12 - 4 * i)) & 15];
     m[26 + i] = Hex[(site.Place >> (12 - 4 * i)) & 15];
   }
+  // The reason waits with the other lines while the terminal shows the
+  // screen, and comes out when it is handed back.
+  DiagnoseStop(code, site);
   FinishMachine();
   ssize_t unused = write(STDOUT_FILENO, m, sizeof m - 1);
   (void)unused;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "emulated/diagnostics.h"
 #include "hosts/hosts.h"
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_mode.h"
@@ -90,6 +91,9 @@ class Terminal final : public Host {
 
 Terminal::Terminal() {
   LiveKeys = isatty(STDIN_FILENO);
+  // Lines for standard error would land in the middle of the screen; they
+  // wait until the terminal is handed back at the end.
+  HoldDiagnostics(true);
   Screen.Depth = ColourDepthFor(getenv("COLORTERM"), getenv("TERM"));
   Take();
   // The user's earlier output scrolls up into the terminal's history rather
@@ -317,6 +321,7 @@ void Terminal::Shutdown() {
   Out.Flush();
   if (Taken) HandBackTerminal();
   Taken = false;
+  HoldDiagnostics(false);
 }
 
 }  // namespace

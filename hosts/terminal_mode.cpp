@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "emulated/diagnostics.h"
+
 namespace qvx {
 
 namespace {
@@ -91,6 +93,7 @@ void OnResize(int) {
 // action at once.
 void OnEnd(int signal) {
   Restore(TCSANOW);
+  WriteHeldDiagnostics();
   raise(signal);
 }
 

@@ -34,7 +34,8 @@ class HostNames : public ::testing::Test {
   }
   std::vector<std::string> HostEntries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(machine.DriveC)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(machine.DriveC))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -56,12 +57,14 @@ TEST_F(HostNames, NewNamesTakeTheUtf8FormOfTheirCharacters) {
   MakeDirectory("C:\\CAF\x82");
   EXPECT_EQ(TakeIoResult(), 0);
   CharFile f;
-  CreateCharFile(f, "\x9C"
-                    "5.TXT");
+  CreateCharFile(f,
+                 "\x9C"
+                 "5.TXT");
   WriteChar(f, 'a');
   CloseFile(f);
-  CreateCharFile(f, "STRA\xE1"
-                    "E\xB0");
+  CreateCharFile(f,
+                 "STRA\xE1"
+                 "E\xB0");
   CloseFile(f);
   EXPECT_EQ(TakeIoResult(), 0);
   EXPECT_EQ(HostEntries(), (std::vector<std::string>{"CAF\u00e9", "STRA\u00dfE\u2591", "\u00a35.TXT"}));
@@ -115,7 +118,8 @@ TEST_F(HostNames, AHostNameWithoutADosFormIsNeverFound) {
   CreateCharFile(f, "CAF\x82.TXT");
   CloseFile(f);
   EXPECT_EQ(TakeIoResult(), 0);
-  EXPECT_EQ(HostEntries(), (std::vector<std::string>{"CAF\u00e9.TXT", "caf\xE9.txt", "\u263A.txt", "\u4E2D.txt"}));
+  EXPECT_EQ(HostEntries(),
+            (std::vector<std::string>{"CAF\u00e9.TXT", "caf\xE9.txt", "\u263A.txt", "\u4E2D.txt"}));
   EXPECT_EQ(testing::ReadHostFile(Host("caf\xE9.txt")), "latin-1");
 }
 
@@ -142,7 +146,8 @@ TEST(HostNameForms, BothWaysAndTheirLimits) {
   EXPECT_EQ(HostFormOfDosName(dos, 4, host, n - 1), -1);
   uint8_t back[8];
   EXPECT_EQ(DosFormOfHostName(host, n, back, sizeof back), 4);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 4), std::string(reinterpret_cast<const char*>(dos), 4));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 4),
+            std::string(reinterpret_cast<const char*>(dos), 4));
   EXPECT_EQ(DosFormOfHostName(host, n, back, 3), -1);
   // Overlong forms, surrogates, cut sequences and stray continuation bytes
   // are no UTF-8.
