@@ -26,7 +26,8 @@ void StartDiagnostics(const char* logFile);
 void Diagnose(const MessageLine& line);
 
 // On while the terminal host shows the screen; turning it off writes what
-// waits.
+// waits. The end of the program turns it off once the terminal is handed
+// back and its last words are written.
 void HoldDiagnostics(bool hold);
 // Writes what waits, from a signal handler that ends the process: write(2)
 // only.

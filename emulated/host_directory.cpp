@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
 
 namespace qvx {
 
@@ -17,8 +18,6 @@ namespace {
 constexpr int RecordLengthAt = 16;
 constexpr int TypeAt = 18;
 constexpr int NameAt = 19;
-
-uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 // One UTF-8 character of the n bytes at s: its length with its code point, or
 // 0 when the bytes are no UTF-8 (a stray continuation byte, a cut sequence,
@@ -69,7 +68,7 @@ bool Glob(const uint8_t* name, int nameLength, const uint8_t* pattern, int lengt
   // name it has taken, and let it take one more character on a mismatch.
   int n = 0, p = 0, starP = -1, starN = 0;
   while (n < nameLength) {
-    if (p < length && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
+    if (p < length && (pattern[p] == '?' || DosUpper(pattern[p]) == DosUpper(name[n]))) {
       ++n;
       ++p;
     } else if (p < length && pattern[p] == '*') {
@@ -150,7 +149,7 @@ bool SameNameIgnoringCase(const char* host, const uint8_t* dos, int length) {
   for (int at = 0; at < hostLength; ++i) {
     uint8_t code;
     int k = NextDosCode(h + at, hostLength - at, code);
-    if (k == 0 || i == length || Fold(code) != Fold(dos[i])) return false;
+    if (k == 0 || i == length || DosUpper(code) != DosUpper(dos[i])) return false;
     at += k;
   }
   return i == length;

@@ -9,10 +9,12 @@
 #include <csignal>
 #include <cstring>
 
+#include "emulated/diagnostics.h"
 #include "emulated/drives.h"
 #include "emulated/host_directory.h"
 #include "emulated/host_errors.h"
 #include "emulated/machine.h"
+#include "platform/dos_names.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
@@ -37,8 +39,6 @@ const char* BaseName(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash ? slash + 1 : path;
 }
-
-uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 // The DOS name of a host path below a drive's root, when its names can be
 // written in DOS and the whole fits a file name.
@@ -119,7 +119,7 @@ bool OwnProgramHostPath(const uint8_t* name, int length, char* hostPath) {
   bool cut = length == FileName::Capacity() && given < n;
   if (given != n && !cut) return false;
   for (int i = 0; i < given; ++i)
-    if (Fold(static_cast<uint8_t>(base[i])) != Fold(name[3 + i])) return false;
+    if (DosUpper(static_cast<uint8_t>(base[i])) != DosUpper(name[3 + i])) return false;
   std::memcpy(hostPath, SelfLink, sizeof SelfLink);
   return true;
 }
@@ -207,6 +207,7 @@ void StartProgram(const String& path, const Text<126>& commandLine) {
 
 void EndProgram(int exitCode) {
   FinishMachine();
+  HoldDiagnostics(false);
   _exit(exitCode);
 }
 

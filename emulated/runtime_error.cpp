@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "emulated/diagnostics.h"
 #include "emulated/failure_notes.h"
 #include "emulated/machine.h"
 #include "platform/process.h"
@@ -37,6 +38,7 @@ void RuntimeErrorStop(uint16_t code, CallSite site) {
   FinishMachine();
   ssize_t unused = write(STDOUT_FILENO, m, sizeof m - 1);
   (void)unused;
+  HoldDiagnostics(false);
   _exit(code);
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "emulated/diagnostics.h"
+#include "emulated/keyboard.h"
 #include "hosts/hosts.h"
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_mode.h"
@@ -92,7 +93,8 @@ class Terminal final : public Host {
 Terminal::Terminal() {
   LiveKeys = isatty(STDIN_FILENO);
   // Lines for standard error would land in the middle of the screen; they
-  // wait until the terminal is handed back at the end.
+  // wait until the terminal is handed back at the end, behind what the
+  // program itself writes last.
   HoldDiagnostics(true);
   Screen.Depth = ColourDepthFor(getenv("COLORTERM"), getenv("TERM"));
   Take();
@@ -111,6 +113,9 @@ Terminal::Terminal() {
 void Terminal::Take() {
   // Keys from a pipe leave the terminal's Ctrl-C to raise SIGINT.
   Taken = TakeTerminal(LiveKeys ? STDIN_FILENO : STDOUT_FILENO, !LiveKeys);
+  // A SIGINT, typed or sent, wakes a wait on the terminal as the other
+  // signals do.
+  WakeOnInterrupt(SignalWakeWriteFd());
   TerminalSize(STDOUT_FILENO, Columns, Rows);
   Screen.Forget();
 }
@@ -184,6 +189,7 @@ void Terminal::NoteBreak() {
 
 void Terminal::TakeEvents() {
   TerminalEvents e = TakeTerminalEvents();
+  bool interrupted = TakeInterrupt();
   if (Suspended) return;
   if (e.Resumed) {
     Take();
@@ -194,7 +200,7 @@ void Terminal::TakeEvents() {
     Draw();
     Out.Flush();
   }
-  if (e.Break) NoteBreak();
+  if (interrupted) NoteBreak();
 }
 
 void Terminal::Arrived(const uint8_t* bytes, int n) {
@@ -313,6 +319,7 @@ void Terminal::Resume() {
   Take();
   // A Ctrl-C typed into the started program was that program's.
   TakeTerminalEvents();
+  TakeInterrupt();
   BreakPending = BreakWake = false;
   Fits = SizeFits();
 }
@@ -321,7 +328,6 @@ void Terminal::Shutdown() {
   Out.Flush();
   if (Taken) HandBackTerminal();
   Taken = false;
-  HoldDiagnostics(false);
 }
 
 }  // namespace
