@@ -27,8 +27,8 @@ struct Failure {
   bool HasOp = false;
   FileOp Op = FileOp::Open;
   bool ParentMissing = false;  // a directory above the name is missing
-  MessageLine Line;         // what failed where, and why
-  MessageLine Reason;       // why alone
+  MessageLine Line;            // what failed where, and why
+  MessageLine Reason;          // why alone
 };
 
 OperationScope* Current = nullptr;
@@ -125,7 +125,8 @@ void ExplainPath(Failure& f, const String& dos) {
       if (dos[i] != '/' && dos[i] >= 32) continue;
       why.Add("the name \"").AddDos(dos.Chars + from, to - from).Add("\" holds ");
       if (dos[i] == '/') {
-        why.Add("/; DOS separates the names of a path with \\ (a host directory is reached through a drive: ");
+        why.Add(
+            "/; DOS separates the names of a path with \\ (a host directory is reached through a drive: ");
         why.Add("QVX_DRIVE_x=DIR)");
       } else {
         why.Add("a control character");
@@ -287,7 +288,8 @@ void NoteShortPayload(const FileName& name, int32_t bytes, int64_t needed) {
   Last.Line.AddDos(dos.Chars, dos.Size());
   AddHostOf(Last.Line, dos.Chars, dos.Size());
   Last.Line.Add(" holds ").AddNumber(bytes).Add(" bytes of payload, but the package's files need ");
-  Last.Line.AddNumber(needed).Add(": the installer is cut short (an incomplete download?); nothing was installed");
+  Last.Line.AddNumber(needed).Add(
+      ": the installer is cut short (an incomplete download?); nothing was installed");
 }
 
 }  // namespace qvx
