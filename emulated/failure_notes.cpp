@@ -287,7 +287,8 @@ void NoteShortPayload(const FileName& name, int32_t bytes, int64_t needed) {
   Last.Line = MessageLine();
   Last.Line.AddDos(dos.Chars, dos.Size());
   AddHostOf(Last.Line, dos.Chars, dos.Size());
-  Last.Line.Add(" holds ").AddNumber(bytes).Add(" bytes of payload, but the package's files need ");
+  Last.Line.Add(" holds ").AddNumber(bytes).Add(bytes == 1 ? " byte" : " bytes");
+  Last.Line.Add(" of payload, but the package's files need ");
   Last.Line.AddNumber(needed).Add(
       ": the installer is cut short (an incomplete download?); nothing was installed");
 }

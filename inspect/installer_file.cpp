@@ -53,10 +53,11 @@ MappedFile::~MappedFile() {
   if (Data) munmap(const_cast<uint8_t*>(Data), Size);
 }
 
-std::optional<size_t> FindPackageBlock(std::span<const uint8_t> bytes, size_t from) {
+std::optional<size_t> FindPackageBlock(std::span<const uint8_t> bytes, const uint8_t* signature,
+                                       size_t from) {
   if (from > bytes.size()) return std::nullopt;
-  auto it = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
-                        std::begin(PackageSignature), std::end(PackageSignature));
+  auto it = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), signature,
+                        signature + SignatureBytes);
   if (it == bytes.end()) return std::nullopt;
   auto at = static_cast<size_t>(it - bytes.begin());
   if (bytes.size() - at < sizeof(PackageBlock)) return std::nullopt;

@@ -31,8 +31,11 @@ class MappedFile {
 };
 
 // The offset of the package description block: the first occurrence of its
-// signature, when the whole block fits behind it.
-std::optional<size_t> FindPackageBlock(std::span<const uint8_t> bytes, size_t from = 0);
+// signature (SignatureBytes at signature), when the whole block fits behind
+// it. The signature is the caller's: an installer program passes its own
+// block's, since one more copy of it in the image would be found first.
+std::optional<size_t> FindPackageBlock(std::span<const uint8_t> bytes, const uint8_t* signature,
+                                       size_t from = 0);
 
 // Where a 64-bit little-endian ELF executable's own bytes end: behind its
 // headers, segments and sections. Anything after that is appended data.

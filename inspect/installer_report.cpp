@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
 
 #include "inspect/installer_file.h"
 #include "inspect/package_checks.h"
@@ -16,6 +19,7 @@ namespace qvx::inspect {
 namespace {
 
 constexpr int RuleCount = 7;
+constexpr int LineMax = 2048;
 
 void Write(int fd, const char* text, int length) {
   while (length > 0) {
@@ -27,10 +31,51 @@ void Write(int fd, const char* text, int length) {
   }
 }
 
-void WriteLine(int fd, MessageLine line) {
-  line.Add("\n");
-  Write(fd, line.Chars(), line.Size());
+// Writes one line of printf's form behind a prefix; a line too long for the
+// buffer is cut, its newline kept.
+void WriteLine(int fd, const char* prefix, const char* format, va_list arguments) {
+  char line[LineMax];
+  int n = std::snprintf(line, sizeof line, "%s", prefix);
+  int more = std::vsnprintf(line + n, sizeof line - static_cast<size_t>(n), format, arguments);
+  n = more < 0 ? n : n + more < LineMax - 1 ? n + more : LineMax - 2;
+  line[n++] = '\n';
+  Write(fd, line, n);
 }
+
+[[gnu::format(printf, 2, 3)]] void Say(int fd, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  WriteLine(fd, "", format, arguments);
+  va_end(arguments);
+}
+
+const char* Plural(int64_t n) { return n == 1 ? "" : "s"; }
+
+// A text in AddQuoted's form, ready for %s.
+class Quoted {
+ public:
+  Quoted(const uint8_t* text, size_t length) {
+    MessageLine line;
+    AddQuoted(line, text, length);
+    int n =
+        line.Size() < static_cast<int>(sizeof Chars) - 1 ? line.Size() : static_cast<int>(sizeof Chars) - 1;
+    for (int i = 0; i < n; ++i) Chars[i] = line.Chars()[i];
+    Chars[n] = '\0';
+  }
+  template <int N>
+  explicit Quoted(const Text<N>& text) : Quoted(text.Chars, static_cast<size_t>(text.Size())) {}
+  const char* Text() const { return Chars; }
+  // Without the quotes, as the list's table shows a name.
+  const char* Inside() {
+    size_t n = 0;
+    while (Chars[n]) ++n;
+    Chars[n - 1] = '\0';
+    return Chars + 1;
+  }
+
+ private:
+  char Chars[4 * 255 + 3];
+};
 
 struct Installer {
   MappedFile File;
@@ -48,16 +93,14 @@ struct Installer {
 bool Load(const char* shown, const char* path, const ReportSetting& setting, Installer& in) {
   MessageLine problem;
   if (!in.File.Open(path, problem)) {
-    MessageLine line;
-    line.Add(setting.Program).Add(": error: cannot read ").Add(shown).Add(": ");
-    WriteLine(setting.Err, line.Add(problem.Chars(), problem.Size()));
+    Say(setting.Err, "%s: error: cannot read %s: %.*s", setting.Program, shown, problem.Size(),
+        problem.Chars());
     return false;
   }
-  std::optional<size_t> at = FindPackageBlock(in.File.Bytes());
+  std::optional<size_t> at = FindPackageBlock(in.File.Bytes(), setting.Signature);
   if (!at) {
-    MessageLine line;
-    line.Add(setting.Program).Add(": error: ").Add(shown);
-    WriteLine(setting.Err, line.Add(" is no QVX installer: it carries no package description block"));
+    Say(setting.Err, "%s: error: %s is no QVX installer: it carries no package description block",
+        setting.Program, shown);
     return false;
   }
   in.Bytes = in.File.Bytes().data();
@@ -92,75 +135,73 @@ uint32_t PayloadChecksum(const Installer& in, const ReportSetting& setting) {
   return setting.Checksum(0, in.Bytes + in.PayloadOffset, static_cast<size_t>(n));
 }
 
-MessageLine& AddBytes(MessageLine& line, int64_t n) {
-  return line.AddNumber(n).Add(n == 1 ? " byte" : " bytes");
-}
-MessageLine& AddHex(MessageLine& line, uint32_t n) { return line.AddDigits(n, 8, 16); }
+// "row 3 (file "WHATSNEW.TXT")", ready for %s.
+class RowLabel {
+ public:
+  RowLabel(int row, const PackageEntry& e) {
+    const char* kind = e.Kind == DirectoryKind ? "dir " : e.Kind == FileKind ? "file " : "";
+    std::snprintf(Chars, sizeof Chars, "row %d (%s%s)", row, kind, Quoted(e.ItemName).Text());
+  }
+  const char* Text() const { return Chars; }
 
-template <int N>
-MessageLine& AddQuoted(MessageLine& line, const Text<N>& text) {
-  return inspect::AddQuoted(line, text.Chars, static_cast<size_t>(text.Size()));
-}
-
-MessageLine& AddRowLabel(MessageLine& line, int row, const PackageEntry& e) {
-  const char* kind = e.Kind == DirectoryKind ? "dir " : e.Kind == FileKind ? "file " : "";
-  line.Add("row ").AddNumber(row).Add(" (").Add(kind);
-  return AddQuoted(line, e.ItemName).Add(")");
-}
+ private:
+  char Chars[4 * 255 + 32];
+};
 
 // One rule of the check: each finding is written at once as a FAIL line; a
 // rule without findings ends with its ok line and summary.
 class Rule {
  public:
-  Rule(const char* title, int out) : Title(title), Out(out) {}
-  // A new finding, to be written by Fail once it is complete.
-  MessageLine& Failure() {
-    Finding = MessageLine();
-    return Finding.Add("FAIL  ").Add(Title).Add(": ");
-  }
-  void Fail() {
-    WriteLine(Out, Finding);
+  Rule(const char* title, int out) : Out(out) { std::snprintf(Title, sizeof Title, "%s: ", title); }
+  [[gnu::format(printf, 2, 3)]] void Fail(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    WriteFinding("FAIL  ", format, arguments);
+    va_end(arguments);
     ++Failures;
   }
-  // The summary, begun once; End writes it when nothing failed and returns
-  // whether something did.
-  MessageLine& Summary() { return Ok.Add("ok    ").Add(Title).Add(": "); }
-  bool End() {
-    if (Failures == 0) WriteLine(Out, Ok);
-    return Failures > 0;
+  // Writes the summary when nothing failed; true when something did.
+  [[gnu::format(printf, 2, 3)]] bool End(const char* format, ...) {
+    if (Failures > 0) return true;
+    va_list arguments;
+    va_start(arguments, format);
+    WriteFinding("ok    ", format, arguments);
+    va_end(arguments);
+    return false;
   }
 
  private:
-  const char* Title;
+  void WriteFinding(const char* mark, const char* format, va_list arguments) {
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "%s%s", mark, Title);
+    WriteLine(Out, prefix, format, arguments);
+  }
+
+  char Title[40];
   int Out;
   int Failures = 0;
-  MessageLine Finding;
-  MessageLine Ok;
 };
 
 void CheckName(const Installer& in, int i, Rule& rule) {
   const uint8_t* raw = in.Block->Table[i];
-  const PackageEntry& e = in.Rows[i];
-  if (raw[0] > ItemNameCapacity) {
-    AddRowLabel(rule.Failure(), i + 1, e)
-        .Add(": name length ")
-        .AddNumber(raw[0])
-        .Add(" is over ")
-        .AddNumber(ItemNameCapacity);
-    rule.Fail();
-  }
+  RowLabel label(i + 1, in.Rows[i]);
+  const Text<ItemNameCapacity>& name = in.Rows[i].ItemName;
+  if (raw[0] > ItemNameCapacity)
+    rule.Fail("%s: name length %d is over %d", label.Text(), raw[0], ItemNameCapacity);
   MessageLine problem;
-  if (ItemNameProblem(e.ItemName.Chars, static_cast<size_t>(e.ItemName.Size()), problem)) {
-    AddRowLabel(rule.Failure(), i + 1, e).Add(": ").Add(problem.Chars(), problem.Size());
-    rule.Fail();
-  }
+  if (ItemNameProblem(name.Chars, static_cast<size_t>(name.Size()), problem))
+    rule.Fail("%s: %.*s", label.Text(), problem.Size(), problem.Chars());
   for (int b = 1 + raw[0]; b < ItemNameBytes && raw[0] <= ItemNameCapacity; ++b) {
     if (raw[b] == 0) continue;
-    AddRowLabel(rule.Failure(), i + 1, e).Add(": the name's unused bytes are not zero");
-    rule.Fail();
+    rule.Fail("%s: the name's unused bytes are not zero", label.Text());
     break;
   }
 }
+
+struct ClashContext {
+  const Installer& In;
+  Rule& Report;
+};
 
 bool CheckTable(const Installer& in, int out) {
   Rule rule("package table", out);
@@ -168,59 +209,37 @@ bool CheckTable(const Installer& in, int out) {
   int files = 0;
   for (int i = 0; i < PackageRowCount; ++i) {
     const PackageEntry& e = in.Rows[i];
+    RowLabel label(i + 1, e);
     if (e.Kind != FileKind && e.Kind != DirectoryKind) {
-      AddRowLabel(rule.Failure(), i + 1, e)
-          .Add(": kind ")
-          .AddNumber(e.Kind)
-          .Add(" is neither 1 (file) nor 0 (directory)");
-      rule.Fail();
+      rule.Fail("%s: kind %d is neither 1 (file) nor 0 (directory)", label.Text(), e.Kind);
       continue;
     }
     CheckName(in, i, rule);
     if (e.Kind == DirectoryKind) {
-      if (e.DataSize == 0 && e.DataOffset == 0) continue;
-      MessageLine& f = AddRowLabel(rule.Failure(), i + 1, e);
-      f.Add(": a directory row has offset 0 and size 0, not ").AddNumber(e.DataOffset).Add(" and ");
-      f.AddNumber(e.DataSize);
-      rule.Fail();
+      if (e.DataSize != 0 || e.DataOffset != 0)
+        rule.Fail("%s: a directory row has offset 0 and size 0, not %d and %d", label.Text(), e.DataOffset,
+                  e.DataSize);
       continue;
     }
     ++files;
-    if (e.DataSize < 0) {
-      AddRowLabel(rule.Failure(), i + 1, e).Add(": negative size ").AddNumber(e.DataSize);
-      rule.Fail();
-    }
-    if (e.DataOffset != offset) {
-      MessageLine& f = AddRowLabel(rule.Failure(), i + 1, e);
-      f.Add(": offset ").AddNumber(e.DataOffset).Add(" is not ").AddNumber(offset);
-      f.Add(", the sum of the sizes before it");
-      rule.Fail();
-    }
+    if (e.DataSize < 0) rule.Fail("%s: negative size %d", label.Text(), e.DataSize);
+    if (e.DataOffset != offset)
+      rule.Fail("%s: offset %d is not %" PRId64 ", the sum of the sizes before it", label.Text(),
+                e.DataOffset, offset);
     if (e.DataSize > 0) offset += e.DataSize;
   }
-  if (offset > INT32_MAX) {
-    rule.Failure().Add("the sizes add up to more than 2147483647 bytes");
-    rule.Fail();
-  }
-  struct Clashes {
-    const Installer& In;
-    Rule& Report;
-  } clashes{in, rule};
+  if (offset > INT32_MAX) rule.Fail("the sizes add up to more than 2147483647 bytes");
+  ClashContext clashes{in, rule};
   FindRowClashes(
       in.Names, PackageRowCount,
       [](void* context, int row, const MessageLine& problem) {
-        auto& c = *static_cast<Clashes*>(context);
-        AddRowLabel(c.Report.Failure(), row, c.In.Rows[row - 1])
-            .Add(": ")
-            .Add(problem.Chars(), problem.Size());
-        c.Report.Fail();
+        auto& c = *static_cast<ClashContext*>(context);
+        c.Report.Fail("%s: %.*s", RowLabel(row, c.In.Rows[row - 1]).Text(), problem.Size(), problem.Chars());
       },
       &clashes);
   int directories = PackageRowCount - files;
-  MessageLine& s = rule.Summary().AddNumber(PackageRowCount).Add(" rows, ").AddNumber(files);
-  s.Add(files == 1 ? " file and " : " files and ").AddNumber(directories);
-  s.Add(directories == 1 ? " directory" : " directories").Add("; each offset the sum of the sizes before it");
-  return rule.End();
+  return rule.End("%d rows, %d file%s and %d director%s; each offset the sum of the sizes before it",
+                  PackageRowCount, files, Plural(files), directories, directories == 1 ? "y" : "ies");
 }
 
 // A release text's problem as a finding: "time: ..." or "releaser: decoded, ...".
@@ -228,9 +247,8 @@ template <int N>
 void CheckReleaseText(Rule& rule, const char* field, const Text<N>& text, int capacity, const char* before,
                       const char* after) {
   MessageLine problem;
-  if (!ReleaseTextProblem(text.Chars, static_cast<size_t>(text.Size()), capacity, problem)) return;
-  rule.Failure().Add(field).Add(": ").Add(before).Add(problem.Chars(), problem.Size()).Add(after);
-  rule.Fail();
+  if (ReleaseTextProblem(text.Chars, static_cast<size_t>(text.Size()), capacity, problem))
+    rule.Fail("%s: %s%.*s%s", field, before, problem.Size(), problem.Chars(), after);
 }
 
 bool CheckRelease(const Installer& in, int out) {
@@ -244,119 +262,81 @@ bool CheckRelease(const Installer& in, int out) {
   const Field fields[] = {{"releaser", raw[0], ReleaserCapacity},
                           {"time", raw[ReleaseTimeAt], TimeCapacity},
                           {"date", raw[ReleaseDateAt], DateCapacity}};
-  for (const Field& f : fields) {
-    if (f.Length <= f.Capacity) continue;
-    rule.Failure()
-        .Add(f.Name)
-        .Add(": stored length ")
-        .AddNumber(f.Length)
-        .Add(" is over ")
-        .AddNumber(f.Capacity);
-    rule.Fail();
-  }
-  if (raw[0] != ReleaserCapacity) {
-    MessageLine& f = rule.Failure().Add("releaser: stored length ").AddNumber(raw[0]);
-    f.Add("; a scrambled name is stored with its full length ").AddNumber(ReleaserCapacity);
-    rule.Fail();
-  }
+  for (const Field& f : fields)
+    if (f.Length > f.Capacity) rule.Fail("%s: stored length %d is over %d", f.Name, f.Length, f.Capacity);
+  if (raw[0] != ReleaserCapacity)
+    rule.Fail("releaser: stored length %d; a scrambled name is stored with its full length %d", raw[0],
+              ReleaserCapacity);
   Text<ReleaserCapacity> releaser = DecodeReleaserName(in.Release.ReleaserName);
   bool inner0 = false;
   for (int i = 0; i < releaser.Size(); ++i) inner0 = inner0 || releaser[i] == 0;
-  if (inner0) {
-    AddQuoted(rule.Failure().Add("releaser: the decoded name "), releaser)
-        .Add(" holds code 0 before its end");
-    rule.Fail();
-  } else {
+  if (inner0)
+    rule.Fail("releaser: the decoded name %s holds code 0 before its end", Quoted(releaser).Text());
+  else
     CheckReleaseText(rule, "releaser", releaser, ReleaserCapacity, "decoded, ", "; is it stored scrambled?");
-  }
   CheckReleaseText(rule, "time", in.Release.ReleaseTime, TimeCapacity, "", "");
   CheckReleaseText(rule, "date", in.Release.ReleaseDate, DateCapacity, "", "");
-  MessageLine& s = AddQuoted(rule.Summary().Add("releaser "), releaser).Add(" (stored scrambled), date ");
-  AddQuoted(AddQuoted(s, in.Release.ReleaseDate).Add(", time "), in.Release.ReleaseTime);
-  return rule.End();
+  return rule.End("releaser %s (stored scrambled), date %s, time %s", Quoted(releaser).Text(),
+                  Quoted(in.Release.ReleaseDate).Text(), Quoted(in.Release.ReleaseTime).Text());
 }
 
 bool CheckPayloadOffset(const Installer& in, int out) {
   Rule rule("payload offset", out);
   std::optional<uint64_t> end = ElfImageEnd(in.File.Bytes());
-  if (!end) {
-    rule.Failure().Add("the program is no 64-bit ELF executable, so where its image ends is unknown");
-    rule.Fail();
-  } else if (static_cast<uint64_t>(in.PayloadOffset) != *end) {
-    MessageLine& f =
-        rule.Failure().AddNumber(in.PayloadOffset).Add(" is not ").AddNumber(static_cast<int64_t>(*end));
-    f.Add(", the size of the program image");
-    rule.Fail();
-  }
-  if (in.PayloadOffset < 0 || in.PayloadOffset > in.Size) {
-    AddBytes(rule.Failure().AddNumber(in.PayloadOffset).Add(" lies outside the file's "), in.Size);
-    rule.Fail();
-  }
-  rule.Summary().AddNumber(in.PayloadOffset).Add(", where the program image ends");
-  return rule.End();
+  if (!end)
+    rule.Fail("the program is no 64-bit ELF executable, so where its image ends is unknown");
+  else if (static_cast<uint64_t>(in.PayloadOffset) != *end)
+    rule.Fail("%" PRId64 " is not %" PRIu64 ", the size of the program image", in.PayloadOffset, *end);
+  if (in.PayloadOffset < 0 || in.PayloadOffset > in.Size)
+    rule.Fail("%" PRId64 " lies outside the file's %" PRId64 " byte%s", in.PayloadOffset, in.Size,
+              Plural(in.Size));
+  return rule.End("%" PRId64 ", where the program image ends", in.PayloadOffset);
 }
 
 bool CheckPayload(const Installer& in, int out) {
   Rule rule("payload", out);
   int64_t payload = PayloadBytes(in);
   int64_t sum = SumOfSizes(in);
-  if (in.Size > LargestInstaller) {
-    AddBytes(rule.Failure().Add("the installer's "), in.Size).Add(" pass 2147483647, more than it can read");
-    rule.Fail();
-  }
-  if (payload > sum) {
-    AddBytes(AddBytes(rule.Failure(), payload).Add(", "), payload - sum)
-        .Add(" more than the file rows' sizes add up to");
-    rule.Fail();
-  } else if (payload < sum) {
-    MessageLine& f = AddBytes(AddBytes(rule.Failure(), payload).Add(", "), sum - payload);
-    f.Add(" short of the file rows' sizes (").AddNumber(sum).Add(")");
-    rule.Fail();
-  }
-  AddBytes(rule.Summary(), payload).Add(", the file rows' sizes added up");
-  return rule.End();
+  if (in.Size > LargestInstaller)
+    rule.Fail("the installer's %" PRId64 " bytes pass 2147483647, more than it can read", in.Size);
+  if (payload > sum)
+    rule.Fail("%" PRId64 " byte%s, %" PRId64 " byte%s more than the file rows' sizes add up to", payload,
+              Plural(payload), payload - sum, Plural(payload - sum));
+  else if (payload < sum)
+    rule.Fail("%" PRId64 " byte%s, %" PRId64 " byte%s short of the file rows' sizes (%" PRId64 ")", payload,
+              Plural(payload), sum - payload, Plural(sum - payload), sum);
+  return rule.End("%" PRId64 " byte%s, the file rows' sizes added up", payload, Plural(payload));
 }
 
 // The CRC-32 that the build wrote beside the payload's length, against the
-// bytes behind the image: a changed or lost payload byte shows here even when
-// the lengths still agree.
+// bytes behind the image: a changed payload byte shows here even when the
+// lengths still agree.
 bool CheckChecksum(const Installer& in, const ReportSetting& setting) {
   Rule rule("payload checksum", setting.Out);
   int64_t payload = PayloadBytes(in);
   uint32_t crc = PayloadChecksum(in, setting);
-  if (in.StoredLength != SumOfSizes(in)) {
-    MessageLine& f = AddBytes(rule.Failure().Add("the build wrote "), in.StoredLength);
-    f.Add(", but the file rows' sizes add up to ").AddNumber(SumOfSizes(in));
-    rule.Fail();
-  }
-  if (payload < in.StoredLength) {
-    MessageLine& f = AddBytes(rule.Failure().Add("the payload holds "), payload < 0 ? 0 : payload);
-    f.Add(", fewer than the ").AddNumber(in.StoredLength).Add(" the build wrote: the installer is cut short");
-    rule.Fail();
-  } else if (crc != in.StoredCrc) {
-    MessageLine& f = AddHex(rule.Failure().Add("CRC-32 "), crc).Add(" over the payload's ");
-    AddHex(AddBytes(f, in.StoredLength).Add(", not "), in.StoredCrc);
-    f.Add(" as the build wrote it: bytes of the payload have changed");
-    rule.Fail();
-  }
-  AddBytes(AddHex(rule.Summary().Add("CRC-32 "), crc).Add(" over "), in.StoredLength)
-      .Add(", as the build wrote it");
-  return rule.End();
+  if (in.StoredLength != SumOfSizes(in))
+    rule.Fail("the build wrote %" PRId64 " byte%s, but the file rows' sizes add up to %" PRId64,
+              in.StoredLength, Plural(in.StoredLength), SumOfSizes(in));
+  if (payload < in.StoredLength)
+    rule.Fail("the payload holds %" PRId64 " byte%s, fewer than the %" PRId64
+              " the build wrote: the installer is cut short",
+              payload < 0 ? 0 : payload, Plural(payload), in.StoredLength);
+  else if (crc != in.StoredCrc)
+    rule.Fail("CRC-32 %08" PRIX32 " over the payload's %" PRId64 " byte%s, not %08" PRIX32
+              " as the build wrote it: bytes of the payload have changed",
+              crc, in.StoredLength, Plural(in.StoredLength), in.StoredCrc);
+  return rule.End("CRC-32 %08" PRIX32 " over %" PRId64 " byte%s, as the build wrote it", crc, in.StoredLength,
+                  Plural(in.StoredLength));
 }
 
 bool CheckViewer(const Installer& in, int out) {
   Rule rule("viewer", out);
   int row = ViewerRow(in.Names, PackageRowCount);
-  if (row == 0) {
-    MessageLine& f =
-        rule.Failure().Add("no directory row \"").Add(ViewerDirectory).Add("\" followed by the file \"");
-    f.Add(ViewerFile).Add("\", which the installer starts at its end");
-    rule.Fail();
-  }
-  MessageLine& s =
-      rule.Summary().Add(reinterpret_cast<const char*>(ViewerPath.Chars) + 1, ViewerPath.Size() - 1);
-  s.Add(" in row ").AddNumber(row);
-  return rule.End();
+  if (row == 0)
+    rule.Fail("no directory row \"%s\" followed by the file \"%s\", which the installer starts at its end",
+              ViewerDirectory, ViewerFile);
+  return rule.End("%.*s in row %d", ViewerPath.Size() - 1, ViewerPath.Chars + 1, row);
 }
 
 bool CheckPictureCells(const Installer& in, int out) {
@@ -364,13 +344,10 @@ bool CheckPictureCells(const Installer& in, int out) {
   CheckPicture(
       in.Block->ScreenPicture,
       [](void* context, const MessageLine& finding) {
-        auto& r = *static_cast<Rule*>(context);
-        r.Failure().Add(finding.Chars(), finding.Size());
-        r.Fail();
+        static_cast<Rule*>(context)->Fail("%.*s", finding.Size(), finding.Chars());
       },
       &rule);
-  rule.Summary().Add("the markers, labels, prompts and blank regions hold their fixed cells; nothing blinks");
-  return rule.End();
+  return rule.End("the markers, labels, prompts and blank regions hold their fixed cells; nothing blinks");
 }
 
 }  // namespace
@@ -379,38 +356,27 @@ int ListInstaller(const char* shown, const char* path, const ReportSetting& sett
   Installer in;
   if (!Load(shown, path, setting, in)) return 1;
   int out = setting.Out;
-  WriteLine(out, MessageLine().Add(shown));
-  WriteLine(out, MessageLine());
-  WriteLine(out, MessageLine().Add("row  kind  name").PadTo(33).Add("offset").PadTo(47).Add("size"));
+  Say(out, "%s\n\n%3s  %-4s  %-16s %11s %11s", shown, "row", "kind", "name", "offset", "size");
   for (int i = 0; i < PackageRowCount; ++i) {
     const PackageEntry& e = in.Rows[i];
     const char* kind = e.Kind == FileKind ? "file" : e.Kind == DirectoryKind ? "dir " : "?   ";
-    MessageLine quoted;
-    AddQuoted(quoted, e.ItemName);
-    MessageLine line;
-    line.AddNumber(i + 1, 3).Add("  ").Add(kind).Add("  ").Add(quoted.Chars() + 1, quoted.Size() - 2);
-    WriteLine(out, line.PadTo(27).Add(" ").AddNumber(e.DataOffset, 11).Add(" ").AddNumber(e.DataSize, 11));
+    Quoted name(e.ItemName);
+    Say(out, "%3d  %s  %-16s %11d %11d", i + 1, kind, name.Inside(), e.DataOffset, e.DataSize);
   }
-  WriteLine(out, MessageLine());
-  WriteLine(out,
-            AddQuoted(MessageLine().Add("releaser        "), DecodeReleaserName(in.Release.ReleaserName)));
-  WriteLine(out, AddQuoted(MessageLine().Add("release date    "), in.Release.ReleaseDate));
-  WriteLine(out, AddQuoted(MessageLine().Add("release time    "), in.Release.ReleaseTime));
-  WriteLine(out, MessageLine().Add("payload offset  ").AddNumber(in.PayloadOffset));
+  Say(out, "\nreleaser        %s\nrelease date    %s\nrelease time    %s\npayload offset  %" PRId64,
+      Quoted(DecodeReleaserName(in.Release.ReleaserName)).Text(), Quoted(in.Release.ReleaseDate).Text(),
+      Quoted(in.Release.ReleaseTime).Text(), in.PayloadOffset);
   int64_t payload = PayloadBytes(in);
   int64_t sum = SumOfSizes(in);
-  MessageLine line;
-  AddBytes(line.Add("payload         "), payload).Add("; the file rows' sizes add up to ").AddNumber(sum);
-  if (payload != sum) line.Add(" (").Add(payload > sum ? "+" : "").AddNumber(payload - sum).Add(")");
-  WriteLine(out, line);
+  char difference[32] = "";
+  if (payload != sum) std::snprintf(difference, sizeof difference, " (%+" PRId64 ")", payload - sum);
+  Say(out, "payload         %" PRId64 " byte%s; the file rows' sizes add up to %" PRId64 "%s", payload,
+      Plural(payload), sum, difference);
   uint32_t crc = PayloadChecksum(in, setting);
-  MessageLine checksum;
-  AddHex(checksum.Add("payload CRC-32  "), crc);
   if (crc == in.StoredCrc && payload >= in.StoredLength)
-    checksum.Add(", as the build wrote it");
+    Say(out, "payload CRC-32  %08" PRIX32 ", as the build wrote it", crc);
   else
-    AddHex(checksum.Add("; the build wrote "), in.StoredCrc);
-  WriteLine(out, checksum);
+    Say(out, "payload CRC-32  %08" PRIX32 "; the build wrote %08" PRIX32, crc, in.StoredCrc);
   return 0;
 }
 
@@ -424,12 +390,10 @@ int CheckInstaller(const char* shown, const char* path, const ReportSetting& set
       CheckChecksum(in, setting), CheckViewer(in, out),  CheckPictureCells(in, out)};
   int failures = 0;
   for (bool f : failed) failures += f;
-  MessageLine end;
   if (failures)
-    end.AddNumber(failures).Add(" of ").AddNumber(RuleCount).Add(" checks failed");
+    Say(out, "%d of %d checks failed", failures, RuleCount);
   else
-    end.Add("all ").AddNumber(RuleCount).Add(" checks hold");
-  WriteLine(out, end);
+    Say(out, "all %d checks hold", RuleCount);
   return failures ? 1 : 0;
 }
 

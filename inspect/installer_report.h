@@ -17,6 +17,7 @@ struct ReportSetting {
   int Out;              // descriptors of the report and of the errors
   int Err;
   ChecksumFunction Checksum;
+  const uint8_t* Signature;  // the block's signature (FindPackageBlock)
 };
 
 // Each reads the installer at path, which the report and its errors call

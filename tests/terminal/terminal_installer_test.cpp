@@ -85,5 +85,35 @@ TEST(TerminalInstaller, TerminalShowsTheEmulatedScreen) {
   std::filesystem::remove_all(drive);
 }
 
+// Why a destination was refused waits while the screen shows, so that no
+// line lands in it, and follows the screen once the terminal is handed back.
+TEST(TerminalInstaller, ARefusalIsSaidBelowTheScreenAtTheEnd) {
+  std::string installer = std::string(QVX_BUILD_DIR) + "/qvx-install";
+  if (!std::filesystem::exists(installer)) GTEST_SKIP() << "no installer built";
+  char pattern[] = "/tmp/qvx-terminal-installer-XXXXXX";
+  std::string drive = mkdtemp(pattern);
+  {
+    PtySession s(80, 30);
+    s.Start({"/bin/sh", "-c", "cd '" + drive + "' && exec '" + installer + "'"},
+            {"TERM=xterm-256color", "COLORTERM=truecolor", "QVX_DRIVE_C=" + drive});
+    const int column = 37, row = 8;
+    ASSERT_TRUE(s.WaitFor(
+        [&] { return s.CursorVisible() && s.CursorColumn() == column && s.CursorRow() == row; }, 10000));
+    s.Type("D:\\QVX\r");
+    // The field comes back with the refused path for editing.
+    ASSERT_TRUE(s.WaitFor([&] {
+      return s.CursorVisible() && s.CursorColumn() == column + 6 &&
+             s.RowText(row).find("D:\\QVX") != std::string::npos;
+    }));
+    for (int r = 1; r <= 30; ++r) EXPECT_EQ(s.RowText(r).find("refused"), std::string::npos) << "row " << r;
+    s.Type("\x03");
+    EXPECT_EQ(s.WaitExit(), 255 << 8);
+    EXPECT_EQ(s.RowText(26) + s.RowText(27),
+              "qvx-install: destination D:\\QVX refused: drive D: is not mapped; map it to a host directory "
+              "with QVX_DRIVE_D=DIR");
+  }
+  std::filesystem::remove_all(drive);
+}
+
 }  // namespace
 }  // namespace qvx::testing

@@ -189,6 +189,7 @@ struct RunOptions {
   std::map<std::string, std::string> Environment;
   bool AsOrdinaryUser = false;  // drop root's rights, so that permissions hold
   rlim_t FileSizeLimit = RLIM_INFINITY;
+  std::vector<int> Closed;  // standard descriptors the program starts without
 };
 
 inline std::string Drain(int fd) {
@@ -215,6 +216,7 @@ inline RunResult RunWith(const std::string& program, const std::vector<std::stri
     dup2(fileno(in), STDIN_FILENO);
     dup2(fileno(out), STDOUT_FILENO);
     dup2(fileno(err), STDERR_FILENO);
+    for (int fd : options.Closed) close(fd);
     for (const auto& [name, value] : options.Environment) setenv(name.c_str(), value.c_str(), 1);
     if (!options.Directory.empty() && chdir(options.Directory.c_str()) != 0) _exit(126);
     if (options.FileSizeLimit != RLIM_INFINITY) {

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "inspect/installer_file.h"
+#include "installer/package/package_description.h"
 
 namespace qvx::pack {
 
@@ -14,6 +16,9 @@ namespace qvx::pack {
 // this qvx-pack.
 std::span<const uint8_t> BareInstaller();
 
-using inspect::FindPackageBlock;
+// The package description block in an installer or in the bare program.
+inline std::optional<size_t> FindPackageBlock(std::span<const uint8_t> bytes, size_t from = 0) {
+  return inspect::FindPackageBlock(bytes, PackageSignature, from);
+}
 
 }  // namespace qvx::pack

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "inspect/installer_report.h"
+#include "installer/package/package_description.h"
 
 namespace qvx::pack {
 
@@ -15,7 +16,8 @@ uint32_t ZlibCrc(uint32_t crc, const uint8_t* bytes, size_t size) {
   return static_cast<uint32_t>(crc32_z(crc, bytes, size));
 }
 
-constexpr inspect::ReportSetting Setting = {"qvx-pack", STDOUT_FILENO, STDERR_FILENO, ZlibCrc};
+constexpr inspect::ReportSetting Setting = {"qvx-pack", STDOUT_FILENO, STDERR_FILENO, ZlibCrc,
+                                            PackageSignature};
 
 }  // namespace
 
