@@ -73,7 +73,9 @@ void StartDiagnostics(const char* logFile) {
 
 void Diagnose(const MessageLine& line) {
   MessageLine framed = Framed(line);
-  if (!Holding) {
+  // Only a terminal can be the one the screen is drawn on; a file takes each
+  // line at once, in the order things happened.
+  if (!Holding || !isatty(LogFd)) {
     WriteAll(LogFd, framed.Chars(), framed.Size());
     return;
   }

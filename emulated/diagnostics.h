@@ -25,9 +25,9 @@ void StartDiagnostics(const char* logFile);
 // buffer is counted and left out, and the count is written with the rest.
 void Diagnose(const MessageLine& line);
 
-// On while the terminal host shows the screen; turning it off writes what
-// waits. The end of the program turns it off once the terminal is handed
-// back and its last words are written.
+// On while the terminal host shows the screen: lines for a terminal wait
+// (those for a file never do); turning it off writes what waits. The end of the program turns it off once the
+// terminal is handed back and its last words are written.
 void HoldDiagnostics(bool hold);
 // Writes what waits, from a signal handler that ends the process: write(2)
 // only.
