@@ -24,6 +24,9 @@ constexpr uint8_t ReleaserScramble = 0x9D;
 
 // The temp archive, named without a path: it lies in the starting directory.
 constexpr const char* TempArchiveName = "TEMPINST.QVX";
+// The converted bytes of a widened file, in the file's own directory, until
+// they take the converted name.
+constexpr const char* ConversionScratchName = "TEMPUNP.TMP";
 
 enum EntryKind : uint8_t { DirectoryKind = 0, FileKind = 1 };
 

@@ -142,6 +142,37 @@ TEST_F(InstallerRun, AReadOnlyArchiveStopsTheInstallerWithCode5) {
   EXPECT_FALSE(ScreenShows(ReadScreenDump(Dump), Separated));
 }
 
+// Neither temp file is ever written through a link at its name: the file the
+// link names keeps its bytes, and the installer stops as at a read-only file.
+TEST_F(InstallerRun, ALinkAtATempFilesNameStopsTheInstallerWithCode5) {
+  Pack({3000});
+  fs::path victim = Package.Root / "victim";
+  WriteBytes(victim, "kept");
+  fs::create_symlink(victim, Drive / "TEMPINST.QVX");
+  RunResult r = RunInstaller();
+  EXPECT_EQ(r.ExitCode, 5);
+  EXPECT_EQ(r.Out, "Runtime error 005 at 0201:0004.\r\n");
+  EXPECT_EQ(ReadBytes(victim), "kept");
+  EXPECT_TRUE(fs::is_symlink(Drive / "TEMPINST.QVX"));
+
+  // The conversion's scratch file, in the directory of the widened file.
+  fs::remove(Drive / "TEMPINST.QVX");
+  Package.Rows = SampleRows({3000});
+  Package.Rows[0].Toml = "file = \"README.TX_\"\nsource = \"files/README.TXT\"\nwiden = true\n";
+  ASSERT_EQ(RunPack({"build", Package.Write(), "-o", Installer}).ExitCode, 0);
+  fs::create_directories(Drive / "DEST");
+  fs::create_symlink(victim, Drive / "DEST/TEMPUNP.TMP");
+  RunOptions options;
+  options.Directory = Drive.string();
+  options.Environment = {{"QVX_DRIVE_C", Drive.string()}};
+  options.Input = "C:\\DEST\rk";
+  r = RunWith(Installer, {}, options);
+  EXPECT_EQ(r.ExitCode, 5);
+  EXPECT_EQ(r.Out, "Runtime error 005 at 0204:0002.\r\n");
+  EXPECT_EQ(ReadBytes(victim), "kept");
+  EXPECT_EQ(ReadBytes(Drive / "DEST/README.TX_").size(), 6000u);
+}
+
 TEST_F(InstallerRun, AnUnwritableDirectoryStopsTheInstallerWithCode5) {
   Pack({3000});
   chmod(Drive.c_str(), 0555);
