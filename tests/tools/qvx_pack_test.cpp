@@ -249,6 +249,17 @@ const Refusal Refusals[] = {
      "error: row 2 (file \"A\\x09B\"): file: the name holds the control character 9"},
     {"a name outside ASCII", Row(2, "file = \"\xC3\x9C.TXT\"\nsource = \"files/README.TXT\"\n"),
      "error: row 2 (file \"\\xC3\\x9C.TXT\"): file: the name holds a character outside printable ASCII"},
+    // The installer's own temp files, in any case and as either kind of row.
+    {"the temp archive's name", Row(2, "file = \"TEMPINST.QVX\"\nsource = \"files/README.TXT\"\n"),
+     "error: row 2 (file \"TEMPINST.QVX\"): file: the name is that of the installer's temp file "
+     "\"TEMPINST.QVX\", which it overwrites and erases while it unpacks"},
+    {"the scratch file's name in small letters",
+     Row(7, "file = \"tempunp.tmp\"\nsource = \"files/README.TXT\"\n"),
+     "error: row 7 (file \"tempunp.tmp\"): file: the name is that of the installer's temp file "
+     "\"TEMPUNP.TMP\", which it overwrites and erases while it unpacks"},
+    {"a directory of a temp file's name", Row(5, "dir = \"TempInst.Qvx\"\n"),
+     "error: row 5 (dir \"TempInst.Qvx\"): dir: the name is that of the installer's temp file "
+     "\"TEMPINST.QVX\", which it overwrites and erases while it unpacks"},
     {"a dot", Row(5, "dir = \".\"\n"), "error: row 5 (dir \".\"): dir: \".\" names no item of its own"},
     {"two dots", Row(5, "dir = \"..\"\n"), "error: row 5 (dir \"..\"): dir: \"..\" names no item of its own"},
     {"a missing source", Row(2, "file = \"GONE.TXT\"\nsource = \"files/GONE.TXT\"\n"),
@@ -703,6 +714,17 @@ const Tampering Tamperings[] = {
      "FAIL  viewer: no directory row \"DOCS\" followed by the file \"QVX-INFO.EXE\", which the installer "
      "starts "
      "at its end\n"},
+    {"a temp file's name",
+     [](uint8_t* b, std::string&) {
+       uint8_t* name = b + SignatureBytes + 2 * PackageEntryBytes;
+       std::memset(name, 0, ItemNameBytes);
+       std::memcpy(name,
+                   "\x0B"
+                   "tempunp.tmp",
+                   12);
+     },
+     "FAIL  package table: row 3 (file \"tempunp.tmp\"): the name is that of the installer's temp file "
+     "\"TEMPUNP.TMP\", which it overwrites and erases while it unpacks\n"},
     {"a directory over a file",
      [](uint8_t* b, std::string&) {
        uint8_t* name = b + SignatureBytes;
