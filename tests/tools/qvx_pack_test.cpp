@@ -474,6 +474,59 @@ TEST(QvxPackBuild, TheManifestAndTheOutputMustBeFiles) {
   EXPECT_FALSE(fs::exists(p.Root / "out"));
 }
 
+// A path the host cannot look up or a file too large to hold ends the build
+// with a message naming the path and exit code 1, never with an abort.
+TEST(QvxPackBuild, HostErrorsAreMessagesThatNameThePath) {
+  struct Case {
+    const char* What;
+    std::string Manifest;  // below the package folder
+    std::string Output;
+    std::string Message;  // one line of the error output
+  };
+  const std::string longName(300, 'n');
+  const std::vector<Case> cases = {
+      {"an output name over 255 bytes", "manifest.toml", longName,
+       "qvx-pack: error: ROOT/" + longName + " not written: File name too long"},
+      {"an output that is a link loop", "manifest.toml", "loop",
+       "qvx-pack: error: ROOT/loop not written: Too many levels of symbolic links"},
+      {"an output below a link loop", "manifest.toml", "loop/qvx-install",
+       "qvx-pack: error: ROOT/loop/qvx-install not written: Too many levels of symbolic links"},
+      {"a manifest name over 255 bytes", longName, "out",
+       "ROOT/" + longName + ": error: the manifest cannot be read: File name too long"},
+      {"a manifest that is a link loop", "loop", "out",
+       "ROOT/loop: error: the manifest cannot be read: Too many levels of symbolic links"},
+      {"a huge manifest", "huge.toml", "out",
+       "ROOT/huge.toml: error: the manifest holds 68719476736 bytes, more than the 1048576 a manifest may "
+       "hold"},
+      {"a huge picture", "big-picture.toml", "out",
+       "ROOT/big-picture.toml:1: error: picture: \"huge.bin\": holds 68719476736 bytes; a screen picture is "
+       "exactly 4000 (80x25 cells of character and attribute)"},
+  };
+  PackFolder p;
+  p.Write();
+  std::string root = p.Root.string();
+  fs::create_symlink("loop", p.Root / "loop");
+  for (const char* huge : {"huge.toml", "huge.bin"}) {
+    int fd = open((p.Root / huge).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    EXPECT_EQ(ftruncate(fd, int64_t{1} << 36), 0);
+    close(fd);
+  }
+  std::string head = p.Head;
+  p.Head.replace(p.Head.find("art/screen.bin"), 14, "huge.bin");
+  p.Write("big-picture.toml");
+  p.Head = head;
+  for (const Case& c : cases) {
+    RunResult r = RunPack({"build", root + "/" + c.Manifest, "-o", root + "/" + c.Output});
+    EXPECT_EQ(r.ExitCode, 1) << c.What << ": " << r.Err;
+    std::string message = c.Message;
+    for (size_t at; (at = message.find("ROOT")) != std::string::npos;) message.replace(at, 4, root);
+    EXPECT_NE(("\n" + r.Err).find("\n" + message + "\n"), std::string::npos) << c.What << ": " << r.Err;
+    EXPECT_EQ(r.Out, "") << c.What;
+  }
+  EXPECT_EQ(Entries(p.Root), (std::vector<std::string>{"art", "big-picture.toml", "files", "huge.bin",
+                                                       "huge.toml", "loop", "manifest.toml"}));
+}
+
 TEST(QvxPackBuild, ASourceThatIsNoRegularFileIsRefused) {
   PackFolder p;
   std::string manifest = p.Write();
@@ -765,6 +818,21 @@ TEST_P(QvxPackCheckFinds, TheTamperedPart) {
 
 INSTANTIATE_TEST_SUITE_P(Installers, QvxPackCheckFinds, ::testing::ValuesIn(Tamperings),
                          TitleName<Tampering>);
+
+TEST(QvxPackInspectErrors, PathsTheHostCannotLookUp) {
+  PackFolder p;
+  fs::create_symlink("loop", p.Root / "loop");
+  const std::string longName = (p.Root / std::string(300, 'n')).string();
+  for (const char* command : {"list", "check"}) {
+    RunResult r = RunPack({command, (p.Root / "loop").string()});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "qvx-pack: error: cannot read " + (p.Root / "loop").string() +
+                         ": Too many levels of symbolic links\n");
+    r = RunPack({command, longName});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "qvx-pack: error: cannot read " + longName + ": File name too long\n");
+  }
+}
 
 TEST(QvxPackInspectErrors, FilesThatAreNoInstallers) {
   PackFolder p;

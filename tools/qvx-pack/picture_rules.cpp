@@ -51,11 +51,16 @@ std::string Cell(uint8_t ch, uint8_t attr) {
 
 std::span<const PictureRule> PictureRules() { return Rules; }
 
+std::string PictureSizeProblem(int64_t size) {
+  if (size == PictureBytes) return {};
+  return "holds " + std::to_string(size) + " bytes; a screen picture is exactly " +
+         std::to_string(PictureBytes) + " (80x25 cells of character and attribute)";
+}
+
 std::vector<PictureFinding> CheckPicture(std::span<const uint8_t> picture) {
   std::vector<PictureFinding> findings;
-  if (picture.size() != PictureBytes) {
-    findings.push_back({"holds " + std::to_string(picture.size()) + " bytes; a screen picture is exactly " +
-                        std::to_string(PictureBytes) + " (80x25 cells of character and attribute)"});
+  if (std::string problem = PictureSizeProblem(static_cast<int64_t>(picture.size())); !problem.empty()) {
+    findings.push_back({problem});
     return findings;
   }
   auto at = [&](int column, int row) {

@@ -32,6 +32,10 @@ struct PictureFinding {
   std::string Message;  // the broken rule, its first broken cell and how many
 };
 
+// Why a file of this many bytes is no screen picture; empty when it is
+// exactly 4000.
+std::string PictureSizeProblem(int64_t size);
+
 // Every rule that the 4000 cells break, the blink bit included; empty when
 // the picture holds every fixed cell.
 std::vector<PictureFinding> CheckPicture(std::span<const uint8_t> picture);
