@@ -194,23 +194,28 @@ void CreateTempRecordFile(RecordFile& f, const FileName& name, uint16_t recordSi
   f.Handle = CreateEmptied(name, O_RDWR, true);
 }
 
-void SeekRecord(RecordFile& f, int32_t n) {
+void SeekLongRecord(RecordFile& f, int64_t n) {
   if (!Opened(f.Handle)) return;
-  // DOS takes the position as an unsigned 32-bit number, so a negative one
-  // lies far past the end.
-  auto at = static_cast<off_t>(static_cast<uint32_t>(n) * static_cast<uint64_t>(f.RecordSize));
-  if (lseek(f.Handle, at, SEEK_SET) < 0) SetHostError(HostOp::Other);
+  if (lseek(f.Handle, static_cast<off_t>(n * f.RecordSize), SEEK_SET) < 0) SetHostError(HostOp::Other);
 }
 
-int32_t RecordCount(RecordFile& f) {
+void SeekRecord(RecordFile& f, int32_t n) {
+  // DOS takes the position as an unsigned 32-bit number, so a negative one
+  // lies far past the end.
+  SeekLongRecord(f, static_cast<uint32_t>(n));
+}
+
+int64_t LongRecordCount(RecordFile& f) {
   if (!Opened(f.Handle)) return 0;
   struct stat st;
   if (fstat(f.Handle, &st) != 0) {
     SetHostError(HostOp::Other);
     return 0;
   }
-  return static_cast<int32_t>(st.st_size / f.RecordSize);
+  return st.st_size / f.RecordSize;
 }
+
+int32_t RecordCount(RecordFile& f) { return static_cast<int32_t>(LongRecordCount(f)); }
 
 int32_t RecordPosition(RecordFile& f) {
   if (!Opened(f.Handle)) return 0;

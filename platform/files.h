@@ -47,6 +47,10 @@ void CreateTempRecordFile(RecordFile& f, const FileName& name, uint16_t recordSi
 void SeekRecord(RecordFile& f, int32_t n);
 // Whole records in the file; the position stays.
 int32_t RecordCount(RecordFile& f);
+// The same two in 64 bits, for a program that reads whatever files it finds
+// (the viewer): a host file may be far larger than 2 GiB.
+void SeekLongRecord(RecordFile& f, int64_t n);
+int64_t LongRecordCount(RecordFile& f);
 // Position in whole records.
 int32_t RecordPosition(RecordFile& f);
 // True at or past the end.

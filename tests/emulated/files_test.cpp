@@ -50,6 +50,27 @@ TEST_F(Files, RecordFileWritesSeeksAndReads) {
   EXPECT_EQ(Get("DATA.BIN"), "abcde");
 }
 
+// A host file past 4 GiB (sparse): its size and a position near its end, in
+// records of either size.
+TEST_F(Files, LongCountsAndPositionsReachPast4GiB) {
+  constexpr int64_t Size = (int64_t{4} << 30) + 6;
+  Put("HUGE.DAT", "");
+  ASSERT_EQ(truncate(Host("HUGE.DAT").c_str(), Size - 6), 0);
+  std::ofstream(Host("HUGE.DAT"), std::ios::binary | std::ios::app) << "tail!!";
+  for (uint16_t size : {uint16_t{1}, uint16_t{2}}) {
+    RecordFile f;
+    OpenRecordFile(f, "HUGE.DAT", size);
+    EXPECT_EQ(LongRecordCount(f), Size / size);
+    SeekLongRecord(f, (Size - 6) / size);
+    char got[6] = {};
+    ReadRecords(f, got, 6 / size);
+    EXPECT_EQ(std::string(got, 6), "tail!!");
+    EXPECT_TRUE(RecordFileAtEnd(f));
+    CloseFile(f);
+    EXPECT_EQ(TakeIoResult(), 0);
+  }
+}
+
 TEST_F(Files, TwoByteRecordsOfAnOddLengthFile) {
   Put("WIDE_", "AaBbC");
   RecordFile f;
