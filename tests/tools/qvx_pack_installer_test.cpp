@@ -173,6 +173,30 @@ TEST_F(InstallerRun, ALinkAtATempFilesNameStopsTheInstallerWithCode5) {
   EXPECT_EQ(ReadBytes(Drive / "DEST/README.TX_").size(), 6000u);
 }
 
+// Keys typed into a pipe that stays open: the field ends at its Enter, since
+// a poll never waits for more input, and each later wait takes the key typed
+// once the installer has come to it. The input's end at the last wait is
+// Ctrl-Break.
+TEST_F(InstallerRun, KeysFromAnOpenPipeReachTheirWaitsAsTheyAreTyped) {
+  Pack({3000, 10});
+  RunOptions options;
+  options.Directory = Drive.string();
+  options.Environment = {{"QVX_DRIVE_C", Drive.string()}, {"QVX_SCREEN_DUMP", Dump}};
+  options.Typist = [&](int input) {
+    Type(input, "C:\\DEST\r");
+    EXPECT_TRUE(WaitFor([&] { return fs::is_directory(Drive / "DEST"); })) << "the field did not end";
+    EXPECT_FALSE(fs::exists(Drive / "DEST/README.TXT")) << "unpacked before the banner's key";
+    Type(input, "k");
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(Drive / "TEMPINST.QVX"); })) << "not unpacked";
+  };
+  RunResult r = RunWith(Installer, {}, options);
+  EXPECT_EQ(r.ExitCode, CtrlBreak);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(ReadBytes(Drive / "DEST/README.TXT"), Package.Rows[0].Bytes);
+  EXPECT_EQ(ReadBytes(Drive / "DEST/LICENSE.TXT"), Package.Rows[1].Bytes);
+  EXPECT_TRUE(ScreenShows(ReadScreenDump(Dump), "done!  press any key to exit!"));
+}
+
 TEST_F(InstallerRun, AnUnwritableDirectoryStopsTheInstallerWithCode5) {
   Pack({3000});
   chmod(Drive.c_str(), 0555);
