@@ -8,13 +8,12 @@
 #include <thread>
 
 #include "emulated/machine.h"
-#include "emulated/screen_dump.h"
 #include "hosts/headless_host.h"
 #include "hosts/hosts.h"
 #include "platform/console.h"
 #include "platform/video.h"
 #include "tests/support/key_waits.h"
-#include "tests/support/screen_dump_file.h"
+#include "tests/support/screen_at_exit.h"
 
 namespace qvx {
 namespace {
@@ -100,33 +99,28 @@ TEST(Headless, APollWithoutWaitingAnswersNothingWhenNoByteIsThere) {
 // waiting for the next byte, and it is not the input's end. Once the input
 // ends, the poll that finds the end answers no and the next one breaks.
 TEST(Headless, APollOfAnOpenPipeAnswersAtOnceAndIsNotTheEnd) {
-  std::string dump = testing::TempFileName("dump");
-  EXPECT_EXIT(
-      {
+  testing::ScreenDumpFile screen = testing::ScreenAtExit(
+      [] {
         Pipe p("C:\\GAMES\r", true);
         dup2(p.Read, STDIN_FILENO);
         ResetMachine(&HeadlessHost());
-        SetScreenDumpFile(dump.c_str());
         alarm(20);  // a poll that waits would hang here
         testing::PollLikeTheField(true);
         ConsoleNewLine();
         for (int poll = 0; poll < 2; ++poll)
           if (KeyWaiting()) std::_Exit(2);
         ConsoleWrite("open:");
-        ASSERT_EQ(write(p.Write, "k", 1), 1);
+        if (write(p.Write, "k", 1) != 1) std::_Exit(3);
         ConsoleWrite(testing::WaitForAnyKey());
         ConsoleNewLine();
         close(p.Write);
         p.Write = -1;
-        if (KeyWaiting()) std::_Exit(3);
+        if (KeyWaiting()) std::_Exit(4);
         ConsoleWrite("ended");
-        if (!KeyWaiting()) std::_Exit(4);
+        if (!KeyWaiting()) std::_Exit(5);
         TakeKey();
-        std::_Exit(1);
       },
-      ::testing::ExitedWithCode(255), "");
-  testing::ScreenDumpFile screen = testing::ReadScreenDump(dump);
-  std::remove(dump.c_str());
+      255);
   ASSERT_TRUE(screen.Read);
   EXPECT_EQ(screen.Rows[0].substr(0, 9), "C:\\GAMES ");
   EXPECT_EQ(screen.Rows[1].substr(0, 7), "open:k ");
@@ -199,13 +193,11 @@ TEST(Headless, AFadeTakes64FramesOfVirtualTime) {
 // for any key, then the viewer's: the piped keys go one to each, and the wait
 // that finds the input used up ends the program with Ctrl-Break.
 TEST(Headless, PipedKeysGoToTheirWaitsAndTheEndIsCtrlBreak) {
-  std::string dump = testing::TempFileName("dump");
-  EXPECT_EXIT(
-      {
+  testing::ScreenDumpFile screen = testing::ScreenAtExit(
+      [] {
         Pipe p("C:\\GAMES\rkk");
         dup2(p.Read, STDIN_FILENO);
         ResetMachine(&HeadlessHost());
-        SetScreenDumpFile(dump.c_str());
         testing::PollLikeTheField(true);
         for (const char* wait : {"banner", "completion", "viewer"}) {
           ConsoleNewLine();
@@ -214,11 +206,8 @@ TEST(Headless, PipedKeysGoToTheirWaitsAndTheEndIsCtrlBreak) {
           ConsoleWrite(':');
           ConsoleWrite(key);
         }
-        std::_Exit(1);
       },
-      ::testing::ExitedWithCode(255), "");
-  testing::ScreenDumpFile screen = testing::ReadScreenDump(dump);
-  std::remove(dump.c_str());
+      255);
   ASSERT_TRUE(screen.Read);
   EXPECT_EQ(screen.Rows[0].substr(0, 9), "C:\\GAMES ");
   EXPECT_EQ(screen.Rows[1].substr(0, 9), "banner:k ");
