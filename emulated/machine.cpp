@@ -68,6 +68,10 @@ void StartMachine(Host& host) {
   MapDrivesFromEnvironment();
   SetScreenDumpFile(getenv("QVX_SCREEN_DUMP"));
   signal(SIGXFSZ, SIG_IGN);
+  // A failure's message goes to standard output; when nobody reads that any
+  // more, the message is lost but the failure's code must still be the exit
+  // code, not death by a signal.
+  signal(SIGPIPE, SIG_IGN);
   CatchInterrupt();
   ResetMachine(&host);
 }

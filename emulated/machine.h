@@ -101,7 +101,8 @@ constexpr uint8_t TextColourDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 
 // Starts the machine for a program on the host that shows it: maps the
 // drives from the environment (QVX_DRIVE_x), notes QVX_SCREEN_DUMP, makes
 // SIGINT a Ctrl-Break, ignores SIGXFSZ (a file-size limit then shows as a full
-// disk), and sets the machine to its power-on state: a blank light-grey
+// disk) and SIGPIPE (a closed output loses a failure's message, not its exit
+// code), and sets the machine to its power-on state: a blank light-grey
 // screen, cursor at (1, 1), the standard VGA palette. The host is chosen
 // above the machine (StartPlatform).
 void StartMachine(Host& host);

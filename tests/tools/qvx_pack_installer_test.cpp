@@ -197,6 +197,22 @@ TEST_F(InstallerRun, KeysFromAnOpenPipeReachTheirWaitsAsTheyAreTyped) {
   EXPECT_TRUE(ScreenShows(ReadScreenDump(Dump), "done!  press any key to exit!"));
 }
 
+// Nobody reads the installer's output any more (a closed pipe): the failure
+// message is lost, but its code is still the exit code.
+TEST_F(InstallerRun, AFailureIntoAClosedOutputStillEndsWithItsCode) {
+  Pack({3000});
+  WriteBytes(Drive / "TEMPINST.QVX", "older");
+  chmod((Drive / "TEMPINST.QVX").c_str(), 0444);
+  RunOptions options;
+  options.Directory = Drive.string();
+  options.Environment = {{"QVX_DRIVE_C", Drive.string()}, {"QVX_SCREEN_DUMP", Dump}};
+  options.OutputClosed = true;
+  RunResult r = RunWith(Installer, {}, options);
+  EXPECT_EQ(r.ExitCode, 5);
+  EXPECT_EQ(Archive(), "older");
+  EXPECT_TRUE(ReadScreenDump(Dump).Read) << "the dump is still written on the way out";
+}
+
 TEST_F(InstallerRun, AnUnwritableDirectoryStopsTheInstallerWithCode5) {
   Pack({3000});
   chmod(Drive.c_str(), 0555);
