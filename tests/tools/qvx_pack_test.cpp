@@ -398,6 +398,103 @@ TEST_P(QvxPackRefuses, WithItsMessageAndNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Manifests, QvxPackRefuses, ::testing::ValuesIn(Refusals), TitleName<Refusal>);
 
+// The manifest's text is looked at before the TOML reader gets it: UTF-8
+// throughout, and nothing beyond ASCII outside strings and comments. A fault
+// is one message with its line, and nothing is written.
+TEST(QvxPackBuild, AManifestIsUtf8WithAsciiOutsideStringsAndComments) {
+  struct Case {
+    const char* What;
+    std::string Text;       // a line of its own after the manifest's second line
+    std::string Message;    // after the line number
+    bool AtTheEnd = false;  // instead the manifest's last bytes
+  };
+  const std::string NotUtf8 = ": error: the manifest is not UTF-8: ";
+  const std::string Outside = " stands outside a string or a comment, where TOML allows only ASCII";
+  const Case cases[] = {
+      {"a byte that begins no character", "# \xFF", NotUtf8 + "byte FFh begins no character"},
+      {"a stray continuation byte", "# a\x80", NotUtf8 + "byte 80h continues no character"},
+      {"an overlong NUL", "# \xC0\x80", NotUtf8 + "bytes C0h 80h are an overlong form of U+0000"},
+      {"an overlong quote in a string", "x = \"\xC0\xA2\"",
+       NotUtf8 + "bytes C0h A2h are an overlong form of U+0022"},
+      {"an overlong slash", "# \xE0\x80\xAF", NotUtf8 + "bytes E0h 80h AFh are an overlong form of U+002F"},
+      {"an overlong euro sign", "# \xF0\x82\x82\xAC",
+       NotUtf8 + "bytes F0h 82h 82h ACh are an overlong form of U+20AC"},
+      {"a high surrogate", "# \xED\xA0\x80",
+       NotUtf8 + "bytes EDh A0h 80h stand for U+D800, a surrogate, which is no character"},
+      {"a low surrogate in a string", "x = '\xED\xBF\xBF'",
+       NotUtf8 + "bytes EDh BFh BFh stand for U+DFFF, a surrogate, which is no character"},
+      {"a value past U+10FFFF", "# \xF4\x90\x80\x80",
+       NotUtf8 + "bytes F4h 90h 80h 80h stand for a value past U+10FFFF"},
+      {"a character cut short by a line end", "# \xE2\x82",
+       NotUtf8 + "the character that byte E2h begins is cut short"},
+      {"a character cut short by a letter", "x = \"\xF0\x9F\x98x\"",
+       NotUtf8 + "the character that byte F0h begins is cut short"},
+      {"a character cut short by the end", "# \xF0\x9F\x98",
+       NotUtf8 + "the character that byte F0h begins is cut short", true},
+      {"a letter beyond ASCII as a key", "\xC3\xA9 = 1", ": error: U+00E9" + Outside},
+      {"a space beyond ASCII", "x = 1\xC2\xA0", ": error: U+00A0" + Outside},
+      {"a letter behind a string", "x = \"a\\\"\" \xE2\xB1\xA0", ": error: U+2C60" + Outside},
+      {"a letter behind a multi-line string", "x = '''a''''\xC3\xA9", ": error: U+00E9" + Outside},
+      {"a letter beyond ASCII in single quotes", "x = 'caf\xC3\xA9'",
+       ": error: U+00E9 stands in a string in single quotes, which cannot write it for the TOML reader; "
+       "put the string in double quotes"},
+      {"a backslash before a letter beyond ASCII", "x = \"\\\xC3\xA9\"",
+       ": error: a backslash stands before a character beyond ASCII, which begins no escape"},
+      // The TOML reader's own messages count columns in the manifest's
+      // characters, whatever it was handed.
+      {"a number run into a string", "x = 99\"\xC3\xB6\"",
+       ":7: error: Error while parsing decimal integer: expected digit, saw '\"'"},
+      {"a word behind a string of letters beyond ASCII", "x = \"\xC3\xA9\xF0\x9F\x93\xA6\" y",
+       ":10: error: Error while parsing key-value pair: expected a comment or whitespace, saw 'y'"},
+  };
+  for (const Case& c : cases) {
+    PackFolder p;
+    std::string text = p.ManifestText();
+    uint32_t line = 3;
+    if (c.AtTheEnd) {
+      text += c.Text;
+      line = static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    } else {
+      text.insert(text.find('\n', text.find('\n') + 1) + 1, c.Text + "\n");
+    }
+    std::string manifest = p.Write();
+    WriteBytes(manifest, text);
+    RunResult r = RunPack({"build", manifest, "-o", (p.Root / "out").string()});
+    EXPECT_EQ(r.ExitCode, 1) << c.What;
+    EXPECT_EQ(Lines(r.Err), (std::vector<std::string>{manifest + ":" + std::to_string(line) + c.Message,
+                                                      "qvx-pack: " + manifest + " refused; " +
+                                                          (p.Root / "out").string() + " not written"}))
+        << c.What;
+    EXPECT_FALSE(fs::exists(p.Root / "out")) << c.What;
+  }
+
+  // Inside strings and comments every character is welcome, and so is a
+  // byte order mark at the start; the rules of each field still hold.
+  PackFolder p;
+  p.Head =
+      "\xEF\xBB\xBF# Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x80\x94 \"\xF0\x9F\x93\xA6\"\n" +
+      p.Head;
+  p.Rows[0].Toml += "# \xE2\x80\xA8 \xC2\x85 \xEF\xBB\xBF\n";
+  p.Rows[1] = {
+      "file = \"LICENSE.TXT\"\nsource = \"files/\xC3\x9C"
+      "BER \\u00E9\xF0\x9F\x93\xA6.TXT\"\n",
+      "\xC3\x9C"
+      "BER \xC3\xA9\xF0\x9F\x93\xA6.TXT",
+      "the bytes of a file with a name beyond ASCII"};
+  std::string manifest = p.Write();
+  RunResult r = RunPack({"build", manifest, "-o", (p.Root / "out").string()});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_NE(ReadBytes(p.Root / "out").find(p.Payload()), std::string::npos);
+  Release("\xC3\x9C", "05-09-97", "22:31")(p);
+  manifest = p.Write();
+  r = RunPack({"build", manifest, "-o", (p.Root / "out").string()});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_TRUE(HasMessage(r.Err, manifest,
+                         "error: release.releaser: \"\\xC3\\x9C\" holds a character outside printable ASCII"))
+      << r.Err;
+}
+
 TEST(QvxPackBuild, MessagesNameTheLineOfTheField) {
   PackFolder p;
   p.Rows[1] = {"file = \"README.TXT\"\nsource = \"files/GONE.TXT\"\n", "", ""};

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/qvx-pack/manifest_text.h"
 #include "tools/qvx-pack/package_rules.h"
 #include "tools/qvx-pack/picture_rules.h"
 
@@ -286,12 +287,27 @@ Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessag
     report.Error(0, "", "the manifest " + problem);
     return m;
   }
+  return ReadManifestText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file,
+                          imageSize, messages);
+}
+
+Manifest ReadManifestText(std::string_view text, const std::string& file, int64_t imageSize,
+                          ManifestMessages& messages) {
+  Manifest m;
+  m.File = file;
+  Reporter report(m.File, messages);
+  ReaderText reader = TextForReader(text);
+  if (reader.Problem) {
+    report.Error(reader.Problem->Line, "", reader.Problem->Message);
+    return m;
+  }
   toml::table top;
   try {
-    top = toml::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file);
+    top = toml::parse(reader.Ascii, file);
   } catch (const toml::parse_error& e) {
-    messages.Errors.push_back(file + ":" + std::to_string(e.source().begin.line) + ":" +
-                              std::to_string(e.source().begin.column) +
+    uint32_t line = e.source().begin.line;
+    messages.Errors.push_back(file + ":" + std::to_string(line) + ":" +
+                              std::to_string(reader.ManifestColumn(line, e.source().begin.column)) +
                               ": error: " + std::string(e.description()));
     return m;
   }
