@@ -1,11 +1,13 @@
 # The two commands a newcomer needs: `make run` builds and starts the sample
 # installer in this terminal; `make test` builds and runs every test, the unit
-# tests a second time under AddressSanitizer and UndefinedBehaviorSanitizer.
+# tests a second time under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and each fuzz target for a few seconds.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANITIZED ?= build-asan
+FUZZ ?= build-fuzz
 
-.PHONY: all deps run test unit-sanitized format format-check clean
+.PHONY: all deps run test unit-sanitized fuzz fuzz-run format format-check clean
 
 all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -23,6 +25,7 @@ test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L e2e --repeat until-pass:2
 	$(MAKE) unit-sanitized
+	$(MAKE) fuzz-run
 	$(MAKE) format-check
 
 deps:
@@ -33,6 +36,18 @@ unit-sanitized: deps
 	cmake --build $(SANITIZED) -j $(JOBS)
 	cd $(SANITIZED) && ctest --output-on-failure -j $(JOBS) -L unit
 
+# The libFuzzer targets (tests/fuzz), built with clang in a directory of their
+# own so that the gcc builds stay as they are.
+fuzz: deps
+	cmake -S . -B $(FUZZ) -DQVX_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ) -j $(JOBS)
+
+# Each target for a few seconds from its seeds: long enough to catch a
+# regression on the paths the seeds lead to, short enough for every run.
+fuzz-run: fuzz
+	cd $(FUZZ) && ctest --output-on-failure -j $(JOBS) -L fuzz
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
@@ -40,4 +55,4 @@ format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED)
+	rm -rf $(BUILD) $(SANITIZED) $(FUZZ)
