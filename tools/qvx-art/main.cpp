@@ -12,11 +12,13 @@
 #include <string>
 
 #include "art.h"
+#include "tools/picture-check/picture_check.h"
 
 namespace {
 
 constexpr const char* Usage =
     "usage: qvx-art GLYPHS FOREGROUND BACKGROUND OUTPUT\n"
+    "       qvx-art --help | --version\n"
     "\n"
     "Builds the 4000-byte screen picture OUTPUT from three 80x25 grids:\n"
     "  GLYPHS      up to 25 lines of UTF-8, one code page 437 glyph per cell;\n"
@@ -83,6 +85,10 @@ int Run(int argc, char** argv) {
     std::fputs(Usage, stdout);
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("qvx-art " QVX_VERSION "\n", stdout);
+    return 0;
+  }
   if (argc != 5) {
     std::fputs(Usage, stderr);
     return 2;
@@ -101,9 +107,9 @@ int Run(int argc, char** argv) {
   if (!error.empty()) return Fail(error);
 
   auto picture = ComposePicture(codes, foreground, background);
-  std::vector<std::string> problems = CheckFixedCells(picture);
-  if (!problems.empty()) {
-    for (const std::string& p : problems) std::fprintf(stderr, "qvx-art: %s\n", p.c_str());
+  std::vector<qvx::PictureFinding> findings = qvx::CheckPicture(picture);
+  if (!findings.empty()) {
+    for (const qvx::PictureFinding& f : findings) std::fprintf(stderr, "qvx-art: %s\n", f.Message.c_str());
     return 1;
   }
 
@@ -111,7 +117,7 @@ int Run(int argc, char** argv) {
   // leaves a partial picture for the package build to pick up.
   std::string output = argv[4];
   std::string partial = output + ".partial";
-  std::string problem = WritePicture(partial, picture.data(), PictureBytes);
+  std::string problem = WritePicture(partial, picture.data(), qvx::ScreenPictureBytes);
   if (problem.empty() && std::rename(partial.c_str(), output.c_str()) != 0) problem = std::strerror(errno);
   if (!problem.empty()) {
     std::remove(partial.c_str());
