@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -20,14 +21,20 @@ char Held[HeldCapacity];
 volatile int HeldLength = 0;
 int LeftOut = 0;
 
+// A pipe nobody reads any more loses the lines; it must not end the program
+// by SIGPIPE, whose exit code would hide the one the program ends with.
 void WriteAll(int fd, const char* s, int n) {
+  struct sigaction ignore = {}, before;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
   while (n > 0) {
     ssize_t done = write(fd, s, static_cast<size_t>(n));
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
+    if (done <= 0) break;
     s += done;
     n -= static_cast<int>(done);
   }
+  sigaction(SIGPIPE, &before, nullptr);
 }
 
 // The line as it is written: the program's name first, a newline last.

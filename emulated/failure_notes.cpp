@@ -174,6 +174,10 @@ void ExplainRefusal(Failure& f, const char* host) {
       why = "it is a directory";
     else if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
       why = "it is read-only: the host file has no owner-write bit";
+    else if (!S_ISREG(st.st_mode))
+      why = "it is no regular file, which this file is never written through";
+    else if (st.st_nlink > 1)
+      why = "other names share the host file (hard links), and this file is never written through one";
   }
   f.Reason.Add(why);
 }

@@ -1,6 +1,7 @@
 #include "inspect/package_checks.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "installer/package/package_rules.h"
 #include "platform/dos_names.h"
@@ -107,6 +108,15 @@ bool ItemNameProblem(const uint8_t* name, size_t length, MessageLine& why) {
     } else {
       continue;
     }
+    return true;
+  }
+  // The installer keeps its own files under these names while it runs; an
+  // item of the same name would be overwritten or erased under its feet.
+  for (const char* own : {TempArchiveName, ConversionScratchName}) {
+    if (!SameDosName(name, length, reinterpret_cast<const uint8_t*>(own), std::strlen(own))) continue;
+    AddQuoted(why.Add("the name is that of the installer's temp file "),
+              reinterpret_cast<const uint8_t*>(own), std::strlen(own));
+    why.Add(", which it overwrites and erases while it unpacks");
     return true;
   }
   return false;

@@ -138,5 +138,18 @@ TEST_F(InstallerDiagnostics, AClosedStandardDescriptorLeadsNothingIntoAFile) {
   EXPECT_EQ(ReadBytes(Drive / "TEMPINST.QVX"), Package.Payload());
 }
 
+// Standard error a pipe nobody reads: the lines are lost, and the run goes
+// on to its end and its own exit code.
+TEST_F(InstallerDiagnostics, AClosedPipeForTheLinesEndsNothing) {
+  fs::create_directories(Drive / "DEST");
+  WriteBytes(Drive / "DEST/README.TXT", "keep");
+  chmod(Host("DEST/README.TXT").c_str(), 0444);
+  RunOptions closed;
+  closed.ErrorClosed = true;
+  RunResult r = Run("D:\\QVX\r" + Retype("C:\\DEST") + "k", closed);
+  EXPECT_EQ(r.ExitCode, 5);
+  EXPECT_EQ(r.Out, "Runtime error 005 at 0203:0003.\r\n");
+}
+
 }  // namespace
 }  // namespace qvx::testing
