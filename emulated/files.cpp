@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "emulated/drives.h"
+#include "emulated/failure_notes.h"
 #include "emulated/host_errors.h"
 #include "platform/dos_names.h"
 #include "platform/process.h"
@@ -20,7 +21,12 @@ namespace {
 
 constexpr uint8_t EndOfFile = 26;
 
-void SetHostError(HostOp op) { SetIoError(DosErrorFromHost(errno, op)); }
+void SetHostError(HostOp op) { SetHostIoError(DosErrorFromHost(errno, op), errno); }
+
+// The call under way on a file, named for the failure it may meet.
+OperationScope Doing(FileOp op, const RecordFile& f) { return {op, f.Name.Chars, f.Name.Size(), f.Handle}; }
+OperationScope Doing(FileOp op, const CharFile& f) { return {op, f.Name.Chars, f.Name.Size(), f.Handle}; }
+OperationScope Naming(FileOp op, const FileName& name) { return {op, name.Chars, name.Size()}; }
 
 bool EndsWithIgnoringCase(const char* s, const char* tail) {
   size_t n = std::strlen(s), k = std::strlen(tail);
@@ -179,21 +185,25 @@ void EraseByName(const FileName& name) {
 }  // namespace
 
 void OpenRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  OperationScope scope = Naming(FileOp::Open, name);
   Bind(f, name, recordSize);
   f.Handle = OpenExisting(name);
 }
 
 void CreateRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  OperationScope scope = Naming(FileOp::Create, name);
   Bind(f, name, recordSize);
   f.Handle = CreateEmptied(name, O_RDWR, false);
 }
 
 void CreateTempRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  OperationScope scope = Naming(FileOp::Create, name);
   Bind(f, name, recordSize);
   f.Handle = CreateEmptied(name, O_RDWR, true);
 }
 
 void SeekLongRecord(RecordFile& f, int64_t n) {
+  OperationScope scope = Doing(FileOp::Seek, f);
   if (!Opened(f.Handle)) return;
   if (lseek(f.Handle, static_cast<off_t>(n * f.RecordSize), SEEK_SET) < 0) SetHostError(HostOp::Other);
 }
@@ -205,6 +215,7 @@ void SeekRecord(RecordFile& f, int32_t n) {
 }
 
 int64_t LongRecordCount(RecordFile& f) {
+  OperationScope scope = Doing(FileOp::Read, f);
   if (!Opened(f.Handle)) return 0;
   struct stat st;
   if (fstat(f.Handle, &st) != 0) {
@@ -217,6 +228,7 @@ int64_t LongRecordCount(RecordFile& f) {
 int32_t RecordCount(RecordFile& f) { return static_cast<int32_t>(LongRecordCount(f)); }
 
 int32_t RecordPosition(RecordFile& f) {
+  OperationScope scope = Doing(FileOp::Read, f);
   if (!Opened(f.Handle)) return 0;
   off_t at = lseek(f.Handle, 0, SEEK_CUR);
   if (at < 0) {
@@ -227,6 +239,7 @@ int32_t RecordPosition(RecordFile& f) {
 }
 
 bool RecordFileAtEnd(RecordFile& f) {
+  OperationScope scope = Doing(FileOp::Read, f);
   if (!Opened(f.Handle)) return true;
   struct stat st;
   off_t at = lseek(f.Handle, 0, SEEK_CUR);
@@ -238,6 +251,7 @@ bool RecordFileAtEnd(RecordFile& f) {
 }
 
 void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
+  OperationScope scope = Doing(FileOp::Read, f);
   if (got) *got = 0;
   if (!Opened(f.Handle)) return;
   auto* p = static_cast<uint8_t*>(buffer);
@@ -262,23 +276,33 @@ void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
 }
 
 void WriteRecords(RecordFile& f, const void* buffer, int32_t count) {
+  OperationScope scope = Doing(FileOp::Write, f);
   if (!Opened(f.Handle)) return;
   if (count > 0)
     WriteAll(f.Handle, static_cast<const uint8_t*>(buffer), static_cast<size_t>(count) * f.RecordSize);
 }
 
 void CloseFile(RecordFile& f) {
+  OperationScope scope = Doing(FileOp::Close, f);
   if (Opened(f.Handle)) CloseHandle(f.Handle);
 }
 
-void EraseFile(RecordFile& f) { EraseByName(f.Name); }
+void EraseFile(RecordFile& f) {
+  OperationScope scope = Naming(FileOp::Erase, f.Name);
+  EraseByName(f.Name);
+}
 
 void RenameFile(RecordFile& f, const FileName& newName) {
   char from[HostPathMax], to[HostPathMax];
-  if (uint16_t code = ResolveDosPath(f.Name.Chars, f.Name.Size(), true, from)) {
-    SetIoError(code);
-    return;
+  {
+    OperationScope scope = Naming(FileOp::Rename, f.Name);
+    if (uint16_t code = ResolveDosPath(f.Name.Chars, f.Name.Size(), true, from)) {
+      SetIoError(code);
+      return;
+    }
   }
+  // What fails from here on is the new name.
+  OperationScope scope = Naming(FileOp::RenameTo, newName);
   if (DriveOfName(newName.Chars, newName.Size()) != DriveOfName(f.Name.Chars, f.Name.Size())) {
     SetIoError(NotSameDevice);
     return;
@@ -308,16 +332,19 @@ void RenameFile(RecordFile& f, const FileName& newName) {
 }
 
 void OpenCharFile(CharFile& f, const FileName& name) {
+  OperationScope scope = Naming(FileOp::Open, name);
   Bind(f, name, false);
   f.Handle = OpenExisting(name);
 }
 
 void CreateCharFile(CharFile& f, const FileName& name) {
+  OperationScope scope = Naming(FileOp::Create, name);
   Bind(f, name, true);
   f.Handle = CreateEmptied(name, O_WRONLY, false);
 }
 
 uint8_t RefillAndReadChar(CharFile& f) {
+  OperationScope scope = Doing(FileOp::Read, f);
   if (!Opened(f.Handle)) return EndOfFile;
   if (f.Writing) {
     SetIoError(AccessDenied);
@@ -344,6 +371,7 @@ uint8_t RefillAndReadChar(CharFile& f) {
 }
 
 void WriteCharAndFlush(CharFile& f, uint8_t byte) {
+  OperationScope scope = Doing(FileOp::Write, f);
   if (!Opened(f.Handle)) return;
   if (!f.Writing) {
     SetIoError(AccessDenied);
@@ -357,12 +385,16 @@ void WriteCharAndFlush(CharFile& f, uint8_t byte) {
 }
 
 void CloseFile(CharFile& f) {
+  OperationScope scope = Doing(FileOp::Close, f);
   if (!Opened(f.Handle)) return;
   if (f.Writing && f.Fill > 0) WriteAll(f.Handle, f.Buffer, f.Fill);
   f.Fill = f.Next = 0;
   CloseHandle(f.Handle);
 }
 
-void EraseFile(CharFile& f) { EraseByName(f.Name); }
+void EraseFile(CharFile& f) {
+  OperationScope scope = Naming(FileOp::Erase, f.Name);
+  EraseByName(f.Name);
+}
 
 }  // namespace qvx

@@ -67,7 +67,10 @@ TEST_F(SeparatePayloadTest, ALinkAtTheArchivesNameStopsWithCode5) {
         dup2(STDERR_FILENO, STDOUT_FILENO);
         SeparatePayload(StartOfLast(300));
       },
-      ::testing::ExitedWithCode(5), "^Runtime error 005 at 0201:0004\\.\r\n$");
+      ::testing::ExitedWithCode(5),
+      // Standard error says why first, then the failure line follows.
+      "^[^\n]*: runtime error 005 at 0201:0004: cannot create C:\\\\TEMPINST\\.QVX \\([^)]*\\): it is a "
+      "symbolic link, which this file is never written through\nRuntime error 005 at 0201:0004\\.\r\n$");
   EXPECT_EQ(ReadHostFile(victim), "kept");
   char target[256] = {};
   EXPECT_GT(readlink((Machine.DriveC + "/TEMPINST.QVX").c_str(), target, sizeof target - 1), 0);

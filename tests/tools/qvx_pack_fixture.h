@@ -190,11 +190,14 @@ struct RunOptions {
   std::map<std::string, std::string> Environment;
   bool AsOrdinaryUser = false;  // drop root's rights, so that permissions hold
   rlim_t FileSizeLimit = RLIM_INFINITY;
+  std::vector<int> Closed;  // standard descriptors the program starts without
   // Standard input a pipe instead of Input: the test types into it while
   // the program runs, and the input ends when Typist returns.
   std::function<void(int input)> Typist;
   // Standard output a pipe that nobody reads any more.
   bool OutputClosed = false;
+  // Standard error such a pipe.
+  bool ErrorClosed = false;
 };
 
 inline std::string Drain(int fd) {
@@ -218,7 +221,7 @@ inline RunResult RunWith(const std::string& program, const std::vector<std::stri
   rewind(in);
   int typed[2] = {-1, -1}, closed[2] = {-1, -1};
   if (options.Typist && pipe2(typed, O_CLOEXEC) != 0) return {};
-  if (options.OutputClosed) {
+  if (options.OutputClosed || options.ErrorClosed) {
     if (pipe2(closed, O_CLOEXEC) != 0) return {};
     close(closed[0]);
   }
@@ -226,7 +229,8 @@ inline RunResult RunWith(const std::string& program, const std::vector<std::stri
   if (pid == 0) {
     dup2(options.Typist ? typed[0] : fileno(in), STDIN_FILENO);
     dup2(options.OutputClosed ? closed[1] : fileno(out), STDOUT_FILENO);
-    dup2(fileno(err), STDERR_FILENO);
+    dup2(options.ErrorClosed ? closed[1] : fileno(err), STDERR_FILENO);
+    for (int fd : options.Closed) close(fd);
     for (const auto& [name, value] : options.Environment) setenv(name.c_str(), value.c_str(), 1);
     if (!options.Directory.empty() && chdir(options.Directory.c_str()) != 0) _exit(126);
     if (options.FileSizeLimit != RLIM_INFINITY) {
@@ -254,7 +258,7 @@ inline RunResult RunWith(const std::string& program, const std::vector<std::stri
     close(typed[1]);
     sigaction(SIGPIPE, &before, nullptr);
   }
-  if (options.OutputClosed) close(closed[1]);
+  if (options.OutputClosed || options.ErrorClosed) close(closed[1]);
   int status = 0;
   waitpid(pid, &status, 0);
   RunResult r;

@@ -2,7 +2,10 @@
 // byte, the manifests it refuses with their messages, and list and check on
 // good and tampered installers.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <functional>
 
 #include "installer/package/package_description.h"
@@ -766,6 +769,14 @@ class QvxPackInspect : public ::testing::Test {
   int32_t PayloadOffset = 0;
 };
 
+// The CRC-32 of zip and gzip, as eight upper-case hex digits.
+std::string CrcText(const std::string& bytes) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08lX",
+                crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+  return text;
+}
+
 TEST_F(QvxPackInspect, ListShowsTheTableTheReleaseAndThePayload) {
   RunResult r = RunPack({"list", Installer});
   EXPECT_EQ(r.ExitCode, 0);
@@ -798,12 +809,26 @@ TEST_F(QvxPackInspect, ListShowsTheTableTheReleaseAndThePayload) {
                        "payload offset  " +
                        offset +
                        "\n"
-                       "payload         1000 bytes; the file rows' sizes add up to 1000\n");
+                       "payload         1000 bytes; the file rows' sizes add up to 1000\n"
+                       "payload CRC-32  " +
+                       CrcText(Package.Payload()) + ", as the build wrote it\n");
   EXPECT_EQ(r.Err, "");
 
+  // Bytes behind the payload leave its checksum as it was; a changed byte
+  // of it does not.
   Tamper([](std::string& b) { b += "extra"; });
   r = RunPack({"list", Installer});
-  EXPECT_NE(r.Out.find("payload         1005 bytes; the file rows' sizes add up to 1000 (+5)\n"),
+  EXPECT_NE(r.Out.find("payload         1005 bytes; the file rows' sizes add up to 1000 (+5)\n"
+                       "payload CRC-32  " +
+                       CrcText(Package.Payload()) + ", as the build wrote it\n"),
+            std::string::npos)
+      << r.Out;
+  std::string changed = Package.Payload();
+  changed[500] = static_cast<char>(changed[500] ^ 1);
+  Tamper([](std::string& b) { b[b.size() - 5 - 500] = static_cast<char>(b[b.size() - 5 - 500] ^ 1); });
+  r = RunPack({"list", Installer});
+  EXPECT_NE(r.Out.find("payload CRC-32  " + CrcText(changed) + "; the build wrote " +
+                       CrcText(Package.Payload()) + "\n"),
             std::string::npos)
       << r.Out;
 }
@@ -820,10 +845,13 @@ TEST_F(QvxPackInspect, CheckPassesAGoodInstaller) {
           std::to_string(PayloadOffset) +
           ", where the program image ends\n"
           "ok    payload: 1000 bytes, the file rows' sizes added up\n"
+          "ok    payload checksum: CRC-32 " +
+          CrcText(Package.Payload()) +
+          " over 1000 bytes, as the build wrote it\n"
           "ok    viewer: DOCS\\QVX-INFO.EXE in row 18\n"
           "ok    picture: the markers, labels, prompts and blank regions hold their fixed cells; nothing "
           "blinks\n"
-          "all 6 checks hold\n");
+          "all 7 checks hold\n");
 }
 
 struct Tampering {
@@ -859,13 +887,21 @@ const Tampering Tamperings[] = {
      "FAIL  release information: time: stored length 6 is over 5\n"},
     {"the payload offset",
      [](uint8_t* b, std::string&) {
-       EncodeInt32(DecodeInt32(b + sizeof(PackageBlock) - 4) + 1, b + sizeof(PackageBlock) - 4);
+       uint8_t* offset = b + offsetof(PackageBlock, PayloadOffset);
+       EncodeInt32(DecodeInt32(offset) + 1, offset);
      },
      "FAIL  payload offset: OFFSET+1 is not OFFSET, the size of the program image\n"},
     {"a byte more", [](uint8_t*, std::string& bytes) { bytes += 'x'; },
      "FAIL  payload: 1001 bytes, 1 byte more than the file rows' sizes add up to\n"},
     {"a byte less", [](uint8_t*, std::string& bytes) { bytes.pop_back(); },
      "FAIL  payload: 999 bytes, 1 byte short of the file rows' sizes (1000)\n"},
+    {"a payload cut short", [](uint8_t*, std::string& bytes) { bytes.resize(bytes.size() - 300); },
+     "FAIL  payload checksum: the payload holds 700 bytes, fewer than the 1000 the build wrote: the "
+     "installer "
+     "is cut short\n"},
+    {"the stored length",
+     [](uint8_t* b, std::string&) { EncodeInt32(999, b + offsetof(PackageBlock, PayloadLength)); },
+     "FAIL  payload checksum: the build wrote 999 bytes, but the file rows' sizes add up to 1000\n"},
     {"the viewer's name",
      [](uint8_t* b, std::string&) { b[SignatureBytes + 17 * PackageEntryBytes + 1] = 'W'; },
      "FAIL  viewer: no directory row \"DOCS\" followed by the file \"QVX-INFO.EXE\", which the installer "
@@ -922,6 +958,22 @@ TEST_P(QvxPackCheckFinds, TheTamperedPart) {
 
 INSTANTIATE_TEST_SUITE_P(Installers, QvxPackCheckFinds, ::testing::ValuesIn(Tamperings),
                          TitleName<Tampering>);
+
+// Eight bytes in the middle of the payload, its length unchanged: only the
+// checksum can tell.
+TEST_F(QvxPackInspect, CheckFindsEightOverwrittenPayloadBytes) {
+  std::string changed = Package.Payload();
+  for (size_t i = 400; i < 408; ++i) changed[i] = static_cast<char>(~changed[i]);
+  Tamper([&](std::string& b) { b.replace(b.size() - changed.size(), changed.size(), changed); });
+  RunResult r = RunPack({"check", Installer});
+  EXPECT_EQ(r.ExitCode, 1);
+  std::string finding = "FAIL  payload checksum: CRC-32 " + CrcText(changed) +
+                        " over the payload's 1000 bytes, not " + CrcText(Package.Payload()) +
+                        " as the build wrote it: bytes of the payload have changed\n";
+  EXPECT_NE(r.Out.find(finding), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("ok    payload: 1000 bytes"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Out.substr(r.Out.size() - 21), "1 of 7 checks failed\n");
+}
 
 TEST(QvxPackInspectErrors, PathsTheHostCannotLookUp) {
   PackFolder p;

@@ -93,7 +93,8 @@ constexpr const char* ListHelp =
     "\n"
     "Shows what the installer carries: its 18 rows (kind, name, offset and size),\n"
     "its release information with the releaser name decoded, the payload offset,\n"
-    "and the payload's length against the sum of the file rows' sizes.\n"
+    "the payload's length against the sum of the file rows' sizes, and the\n"
+    "payload's CRC-32 against the one the build wrote.\n"
     "\n"
     "Exit code 0, or 1 when INSTALLER cannot be read or is no QVX installer.\n";
 
@@ -107,6 +108,7 @@ constexpr const char* CheckHelp =
     "  release information  the releaser stored scrambled; texts within capacity\n"
     "  payload offset       equal to the size of the program image\n"
     "  payload              as long as the file rows' sizes added up\n"
+    "  payload checksum     the CRC-32 the build wrote matches the payload's bytes\n"
     "  viewer               a directory row DOCS followed by the file QVX-INFO.EXE\n"
     "  picture              the fixed cells the installer relies on; no blinking\n"
     "\n"
@@ -240,8 +242,20 @@ int Run(int argc, char** argv) {
   }
   if (command == "new") return OneOperand(command, args, NewHelp, "folder", qvx::pack::NewPackage);
   if (command == "build") return Build(args);
-  if (command == "list") return OneOperand(command, args, ListHelp, "installer", qvx::pack::ListInstaller);
-  if (command == "check") return OneOperand(command, args, CheckHelp, "installer", qvx::pack::CheckInstaller);
+  // The reports write to the descriptors themselves, so nothing of ours may
+  // wait in the streams' buffers.
+  auto list = [](const std::string& file, std::ostream& out, std::ostream& err) {
+    out.flush();
+    err.flush();
+    return qvx::pack::ListInstaller(file);
+  };
+  auto check = [](const std::string& file, std::ostream& out, std::ostream& err) {
+    out.flush();
+    err.flush();
+    return qvx::pack::CheckInstaller(file);
+  };
+  if (command == "list") return OneOperand(command, args, ListHelp, "installer", list);
+  if (command == "check") return OneOperand(command, args, CheckHelp, "installer", check);
   if (command[0] == '-') return Fail("", "unknown option '" + command + "'");
   return Fail("", "unknown command '" + command + "'");
 }
