@@ -105,6 +105,26 @@ String OwnProgramPath() {
   return dos;
 }
 
+String OwnProgramPathOnDrive() {
+  String path = OwnProgramPath();
+  char exe[HostPathMax];
+  if (!path.StartsWith(String("@:")) || !OwnHostPath(exe)) return path;
+  char* slash = std::strrchr(exe, '/');
+  if (!slash) return path;
+  // The host root keeps its slash; any other directory drops it.
+  slash[slash == exe ? 1 : 0] = '\0';
+  for (char letter = 'Z'; letter > 'C'; --letter) {
+    if (DriveMapped(letter)) continue;
+    MapDrive(letter, exe);
+    String named;
+    named.Append(static_cast<uint8_t>(letter));
+    named.Append(":\\");
+    named.Append(path.Chars + 3, path.Size() - 3);
+    return named;
+  }
+  return path;
+}
+
 bool OwnProgramHostPath(const uint8_t* name, int length, char* hostPath) {
   if (length < 3 || name[0] != '@' || name[1] != ':' || name[2] != '\\') return false;
   char exe[HostPathMax];

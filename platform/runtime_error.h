@@ -25,6 +25,7 @@ enum DosError : uint16_t {
   InvalidHandle = 6,  // a file that is not open
   InvalidDrive = 15,
   NotSameDevice = 17,
+  NoMoreFiles = 18,  // a directory search found nothing (more)
   ShortRead = 100,
   ShortWrite = 101,
   WriteProtected = 150,

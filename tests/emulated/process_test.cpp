@@ -129,6 +129,25 @@ TEST_F(Process, OwnProgramPathInsideAMappedDrive) {
             "E:\\" + exe.filename().string());
 }
 
+TEST_F(Process, OwnProgramPathOnDriveMapsTheLastFreeLetterOntoAProgramOutsideEveryDrive) {
+  fs::path exe = Exe();
+  std::string name = exe.filename().string();
+  auto Named = [](const String& s) { return std::string(reinterpret_cast<const char*>(s.Chars), s.Size()); };
+  MapDrive('Z', machine.DriveC.c_str());
+  EXPECT_EQ(Named(OwnProgramPathOnDrive()), "Y:\\" + name);
+  ASSERT_TRUE(DriveMapped('Y'));
+  // The program's files are now reached on the new drive like any other.
+  EXPECT_EQ(FindEntry(String(("Y:\\" + name).c_str())), 0);
+  // Once on a drive, nothing more is mapped.
+  EXPECT_EQ(Named(OwnProgramPathOnDrive()), "Y:\\" + name);
+  EXPECT_FALSE(DriveMapped('X'));
+
+  // With every letter taken the program keeps its own name.
+  UnmapAllDrives();
+  for (char letter = 'A'; letter <= 'Z'; ++letter) MapDrive(letter, machine.DriveC.c_str());
+  EXPECT_EQ(Named(OwnProgramPathOnDrive()), "@:\\" + name);
+}
+
 TEST_F(Process, EndProgramHandsTheHostBackAndExits) {
   EXPECT_EXIT(EndProgram(7), ::testing::ExitedWithCode(7), "");
 }

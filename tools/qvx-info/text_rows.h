@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "emulated/machine.h"
 #include "platform/files.h"
+#include "platform/video.h"
 
 namespace qvx::info {
 
