@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SANITIZED ?= build-asan
 
-.PHONY: all deps run test unit-sanitized format format-check clean
+.PHONY: all deps run test unit-sanitized format format-check lint clean
 
 all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -24,6 +24,7 @@ test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L e2e --repeat until-pass:2
 	$(MAKE) unit-sanitized
 	$(MAKE) format-check
+	$(MAKE) lint
 
 deps:
 	@scripts/install-deps
@@ -38,6 +39,11 @@ format:
 
 format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+# clang-tidy with the checks in .clang-tidy over the sources the build
+# compiles, in parallel; a finding fails.
+lint: all
+	scripts/lint $(BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)

@@ -12,7 +12,7 @@
 #include "emulated/host_errors.h"
 #include "platform/runtime_error.h"
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has the program declare it
 
 namespace qvx {
 

@@ -36,7 +36,7 @@ bool HasMessage(const std::string& text, const std::string& manifest, const std:
     size_t digits = rest.find_first_not_of("0123456789");
     if (digits != std::string::npos && digits > 0 && rest.compare(digits, 2, ": ") == 0)
       rest = rest.substr(digits + 2);
-    else if (rest.rfind(" ", 0) == 0)
+    else if (rest.rfind(' ', 0) == 0)
       rest = rest.substr(1);
     if (rest == message) return true;
   }
@@ -188,10 +188,11 @@ std::string TitleName(const ::testing::TestParamInfo<Case>& param) {
 }
 
 // A row of the sample shape replaced by toml; the test's files stay.
-std::function<void(PackFolder&)> Row(int n, std::string toml) {
+std::function<void(PackFolder&)> Row(int n, const std::string& toml) {
   return [n, toml](PackFolder& p) { p.Rows[static_cast<size_t>(n - 1)] = {toml, "", ""}; };
 }
-std::function<void(PackFolder&)> Release(std::string releaser, std::string date, std::string time) {
+std::function<void(PackFolder&)> Release(const std::string& releaser, const std::string& date,
+                                         const std::string& time) {
   return [=](PackFolder& p) {
     p.Head = "picture = \"art/screen.bin\"\n[release]\nreleaser = \"" + releaser + "\"\ndate = \"" + date +
              "\"\ntime = \"" + time + "\"\n";
