@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: qvx-art GLYPHS FOREGROUND BACKGROUND OUTPUT\n"
+    "       qvx-art --help | --version\n"
     "\n"
     "Builds the 4000-byte screen picture OUTPUT from three 80x25 grids:\n"
     "  GLYPHS      up to 25 lines of UTF-8, one code page 437 glyph per cell;\n"
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
   using namespace qvx::art;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(Usage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("qvx-art " QVX_VERSION "\n", stdout);
     return 0;
   }
   if (argc != 5) {

@@ -297,9 +297,15 @@ Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessag
   size_t count = list ? list->size() : 0;
   if (count != PackageRowCount) {
     uint32_t line = count > PackageRowCount ? LineOf(*list->get(PackageRowCount)) : 0;
+    // The installer re-enters an existing directory without a byte of the
+    // payload, so repeating the last directory row fills a table unseen.
+    std::string fill = count < PackageRowCount
+                           ? "; fill it up with small placeholder files, or by repeating the last directory "
+                             "row (entering that directory again changes nothing)"
+                           : "; put fewer files in the package";
     report.Error(line, "",
                  "the package table has exactly 18 rows; the manifest gives " + std::to_string(count) +
-                     " [[row]]" + (count == 1 ? " table" : " tables"));
+                     " [[row]]" + (count == 1 ? " table" : " tables") + fill);
   }
   for (size_t i = 0; i < count; ++i)
     ReadRow(*list->get(i)->as_table(), static_cast<int>(i) + 1, base, m, report);
