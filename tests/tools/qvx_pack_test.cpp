@@ -2,6 +2,8 @@
 // byte, the manifests it refuses with their messages, and list and check on
 // good and tampered installers.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 
 #include <functional>
 
@@ -497,6 +499,11 @@ TEST(QvxPackBuild, AnInterruptedRunLeavesNothingBehind) {
   std::string manifest = p.Write();
   fs::create_directories(p.Root / "out");
   std::string output = (p.Root / "out/qvx-install").string();
+  // Watched before the start, so that the temporary file's creation cannot
+  // come unseen.
+  int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (p.Root / "out").c_str(), IN_CREATE), 0);
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_WRONLY);
@@ -507,11 +514,10 @@ TEST(QvxPackBuild, AnInterruptedRunLeavesNothingBehind) {
     _exit(127);
   }
   // Stop it as soon as its temporary file shows, well before it can finish.
-  bool writing = false;
-  for (int i = 0; i < 20000 && !writing; ++i) {
-    writing = !Entries(p.Root / "out").empty();
-    if (!writing) usleep(500);
-  }
+  // The limit is only there against a hang.
+  pollfd created{watch, POLLIN, 0};
+  bool writing = poll(&created, 1, 60'000) == 1;
+  close(watch);
   kill(pid, SIGINT);
   int status = 0;
   waitpid(pid, &status, 0);
