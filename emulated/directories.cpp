@@ -11,6 +11,7 @@
 #include "emulated/drives.h"
 #include "emulated/host_directory.h"
 #include "emulated/host_errors.h"
+#include "platform/dos_names.h"
 #include "platform/runtime_error.h"
 
 namespace qvx {
@@ -18,9 +19,6 @@ namespace qvx {
 namespace {
 
 using DirectoryName = Text<127>;
-
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
-bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Directories and ordinary files answer a search with the directory
 // attribute; hidden entries (a leading dot on the host) and everything else
@@ -70,7 +68,7 @@ int ResolveComponents(uint8_t* work, int length) {
       }
     } else if (n > 0 && !(n == 1 && work[i] == '.')) {
       work[kept++] = '\\';
-      for (int k = i; k < end; ++k) work[kept++] = Upper(work[k]);
+      for (int k = i; k < end; ++k) work[kept++] = DosUpper(work[k]);
     }
     i = end + 1;
   }
@@ -168,7 +166,7 @@ void ChangeDirectory(const String& path) {
   const uint8_t* rest = name.Chars;
   int length = name.Size();
   if (length >= 2 && name[1] == ':') {
-    if (!IsLetter(name[0]) || !SelectDrive(static_cast<char>(Upper(name[0])))) {
+    if (!IsDosLetter(name[0]) || !SelectDrive(static_cast<char>(DosUpper(name[0])))) {
       SetIoError(InvalidDrive);
       return;
     }
@@ -258,8 +256,8 @@ void EndSearch(DirectorySearch& search) {
 String ExpandPath(const String& path) {
   uint8_t drive = static_cast<uint8_t>(CurrentDrive());
   int from = 0;
-  if (path.Size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
-    drive = Upper(path[0]);
+  if (path.Size() >= 2 && IsDosLetter(path[0]) && path[1] == ':') {
+    drive = DosUpper(path[0]);
     from = 2;
   }
   uint8_t work[ExpandWorkMax];

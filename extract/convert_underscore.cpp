@@ -1,5 +1,6 @@
 #include "extract/convert_underscore.h"
 
+#include "installer/package/package_rules.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
@@ -23,7 +24,6 @@ enum Place : uint16_t {
 };
 
 constexpr int BlockWords = 2048;
-constexpr const char* ScratchName = "TEMPUNP.TMP";
 
 }  // namespace
 
@@ -41,7 +41,7 @@ void ConvertUnderscoreFile(Text<79> itemName, Text<79> convertedName) {
   RecordFile scratch;
   OpenRecordFile(widened, itemName, 2);
   CheckIo({Unit, OpenWidened});
-  CreateRecordFile(scratch, ScratchName, 1);
+  CreateRecordFile(scratch, ConversionScratchName, 1);
   CheckIo({Unit, CreateScratch});
 
   // Both blocks are held at once; the words are read as bytes, low byte

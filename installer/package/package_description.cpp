@@ -51,15 +51,15 @@ void EncodeEntry(const PackageEntry& e, uint8_t* bytes) {
 ReleaseInfoRecord DecodeReleaseInfo(const uint8_t* bytes) {
   ReleaseInfoRecord r;
   DecodeText(bytes, r.ReleaserName);
-  DecodeText(bytes + 11, r.ReleaseTime);
-  DecodeText(bytes + 17, r.ReleaseDate);
+  DecodeText(bytes + ReleaseTimeAt, r.ReleaseTime);
+  DecodeText(bytes + ReleaseDateAt, r.ReleaseDate);
   return r;
 }
 
 void EncodeReleaseInfo(const ReleaseInfoRecord& info, uint8_t* bytes) {
   EncodeText(info.ReleaserName, bytes);
-  EncodeText(info.ReleaseTime, bytes + 11);
-  EncodeText(info.ReleaseDate, bytes + 17);
+  EncodeText(info.ReleaseTime, bytes + ReleaseTimeAt);
+  EncodeText(info.ReleaseDate, bytes + ReleaseDateAt);
 }
 
 PackageEntry PackageRow(int n) { return DecodeEntry(Package().Table[n - 1]); }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "installer/package/package_description.h"
+#include "installer/package/package_rules.h"
 #include "tests/tools/qvx_pack_fixture.h"
 
 namespace qvx::testing {

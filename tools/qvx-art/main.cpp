@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "art.h"
+#include "tools/picture-check/picture_check.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ int main(int argc, char** argv) {
   if (!error.empty()) return Fail(error);
 
   auto picture = ComposePicture(codes, foreground, background);
-  std::vector<std::string> problems = CheckFixedCells(picture);
-  if (!problems.empty()) {
-    for (const std::string& p : problems) std::fprintf(stderr, "qvx-art: %s\n", p.c_str());
+  std::vector<qvx::PictureFinding> findings = qvx::CheckPicture(picture);
+  if (!findings.empty()) {
+    for (const qvx::PictureFinding& f : findings) std::fprintf(stderr, "qvx-art: %s\n", f.Message.c_str());
     return 1;
   }
 
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
   std::string partial = output + ".partial";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(picture.data()), PictureBytes);
+    out.write(reinterpret_cast<const char*>(picture.data()), qvx::ScreenPictureBytes);
     out.close();
     if (!out) {
       std::remove(partial.c_str());

@@ -185,8 +185,9 @@ int Build(const std::vector<std::string>& args) {
     payload += r.StoredSize;
     files += r.Kind == qvx::FileKind;
   }
-  std::cout << output << ": " << files << " files, " << 18 - files
-            << (18 - files == 1 ? " directory" : " directories") << ", payload of " << payload
+  int directories = qvx::PackageRowCount - files;
+  std::cout << output << ": " << files << " files, " << directories
+            << (directories == 1 ? " directory" : " directories") << ", payload of " << payload
             << " bytes at offset " << image.size() << "\n";
   return 0;
 }

@@ -97,7 +97,7 @@ constexpr const char* PackageAbout =
     "row in the manifest after the directory row DOCS.\r\n";
 // clang-format on
 
-using Picture = std::array<uint8_t, PictureBytes>;
+using Picture = std::array<uint8_t, ScreenPictureBytes>;
 
 struct Painter {
   Picture& Cells;
@@ -281,11 +281,10 @@ Picture StartingPicture() {
   }
   Painter p{picture};
   PaintArt(p);
-  for (const PictureRule& rule : PictureRules())
-    for (int row = rule.FirstRow; row <= rule.LastRow; ++row)
-      for (int column = rule.FirstColumn; column <= rule.LastColumn; ++column)
-        p.Put(column, row, rule.Text ? static_cast<uint8_t>(rule.Text[column - rule.FirstColumn]) : rule.Char,
-              rule.Attr);
+  for (const PictureRegion& region : PictureRegions)
+    for (int row = region.Area.Row; row <= region.Area.LastRow(); ++row)
+      for (int column = region.Area.Column; column <= region.Area.LastColumn(); ++column)
+        p.Put(column, row, region.CharacterAt(column), region.Attribute);
   return picture;
 }
 
@@ -330,8 +329,8 @@ int NewPackage(const std::string& dir, std::ostream& out, std::ostream& err) {
     return 1;
   }
   std::string manifest = (fs::path(dir) / "manifest.toml").string();
-  out << dir << ": a new package of 18 rows; " << (fs::path(dir) / "README.md").string()
-      << " says what to change\n"
+  out << dir << ": a new package of " << PackageRowCount << " rows; "
+      << (fs::path(dir) / "README.md").string() << " says what to change\n"
       << "build its installer with: qvx-pack build " << manifest << " -o " << OutputFor(dir) << "\n";
   return 0;
 }

@@ -9,13 +9,14 @@
 #include <ostream>
 #include <string>
 
-#include "tools/qvx-pack/picture_rules.h"
+#include "installer/package/package_description.h"
+#include "installer/package/picture_layout.h"
 
 namespace qvx::pack {
 
 // The starting picture: a plain frame and the cells every picture keeps,
-// which the picture rules give.
-std::array<uint8_t, PictureBytes> StartingPicture();
+// which the picture layout gives.
+std::array<uint8_t, ScreenPictureBytes> StartingPicture();
 
 // Writes the package into dir, made anew or found empty, and tells out how to
 // build it. Returns the exit code: 0, or 1 with the reason on err when dir
