@@ -20,26 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HandOverHost final : public Host {
- public:
-  std::string Log;
-  KeyPoll ReadKey(BiosKey&, bool) override { return KeyPoll::Ended; }
-  bool PacedKeys() const override { return true; }
-  uint64_t Now() override { return 0; }
-  void SleepUntil(uint64_t) override {}
-  void Suspend() override { Log += "suspend "; }
-  void Resume() override { Log += "resume "; }
-};
-
 class Process : public ::testing::Test {
  protected:
   testing::TestMachine machine;
-  HandOverHost host;
+  testing::RecordingHost& host = machine.Host;
 
   void SetUp() override {
-    // A fresh machine has no drive until C: is mapped to the test's own again.
-    ResetMachine(&host);
-    MapDrive('C', machine.DriveC.c_str());
     fs::create_directories(machine.DriveC + "/Tools");
     fs::create_directories(machine.DriveC + "/Work");
   }
