@@ -17,7 +17,7 @@ constexpr size_t AttributeDigits = ScreenColumns * 2;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
-  std::istringstream in(text.size() > 0 && text[0] == '\n' ? text.substr(1) : text);
+  std::istringstream in(!text.empty() && text[0] == '\n' ? text.substr(1) : text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }

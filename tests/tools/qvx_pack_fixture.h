@@ -68,7 +68,7 @@ inline std::string Pattern(size_t size, unsigned seed) {
 inline std::string GoodPicture() {
   std::string p(4000, '\0');
   auto put = [&](int column, int row, int ch, int attr) {
-    size_t i = static_cast<size_t>((row - 1) * 80 + column - 1) * 2;
+    size_t i = static_cast<size_t>(((row - 1) * 80 + column - 1) * 2);
     p[i] = static_cast<char>(ch);
     p[i + 1] = static_cast<char>(attr);
   };
@@ -96,7 +96,7 @@ inline std::string GoodPicture() {
 }
 
 inline void PutCell(std::string& picture, int column, int row, int ch, int attr) {
-  size_t i = static_cast<size_t>((row - 1) * 80 + column - 1) * 2;
+  size_t i = static_cast<size_t>(((row - 1) * 80 + column - 1) * 2);
   picture[i] = static_cast<char>(ch);
   picture[i + 1] = static_cast<char>(attr);
 }

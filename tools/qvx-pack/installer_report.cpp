@@ -109,12 +109,28 @@ struct Rule {
   std::vector<std::string> Failures;
 };
 
+// The name of one row as stored: its length byte, the name itself, and the
+// unused bytes behind it, which must be zero.
+void CheckStoredName(const uint8_t* raw, const PackageEntry& e, const std::string& label, Rule& rule) {
+  if (raw[0] > ItemNameCapacity)
+    rule.Failures.push_back(label + ": name length " + std::to_string(raw[0]) + " is over " +
+                            std::to_string(ItemNameCapacity));
+  std::string problem = ItemNameProblem(Plain(e.ItemName));
+  if (!problem.empty()) rule.Failures.push_back(label + ": " + problem);
+  if (raw[0] > ItemNameCapacity) return;
+  for (int b = 1 + raw[0]; b < ItemNameBytes; ++b) {
+    if (raw[b] != 0) {
+      rule.Failures.push_back(label + ": the name's unused bytes are not zero");
+      return;
+    }
+  }
+}
+
 Rule CheckTable(const Installer& in) {
   Rule rule{"package table", "", {}};
   int64_t offset = 0;
   int files = 0;
   for (int i = 0; i < PackageRowCount; ++i) {
-    const uint8_t* raw = in.Block->Table[i];
     const PackageEntry& e = in.Rows[i];
     std::string label = RowLabel(i + 1, e);
     if (e.Kind != FileKind && e.Kind != DirectoryKind) {
@@ -122,17 +138,7 @@ Rule CheckTable(const Installer& in) {
                               " is neither 1 (file) nor 0 (directory)");
       continue;
     }
-    if (raw[0] > ItemNameCapacity)
-      rule.Failures.push_back(label + ": name length " + std::to_string(raw[0]) + " is over " +
-                              std::to_string(ItemNameCapacity));
-    std::string problem = ItemNameProblem(Plain(e.ItemName));
-    if (!problem.empty()) rule.Failures.push_back(label + ": " + problem);
-    for (int b = 1 + raw[0]; b < ItemNameBytes && raw[0] <= ItemNameCapacity; ++b) {
-      if (raw[b] != 0) {
-        rule.Failures.push_back(label + ": the name's unused bytes are not zero");
-        break;
-      }
-    }
+    CheckStoredName(in.Block->Table[i], e, label, rule);
     if (e.Kind == DirectoryKind) {
       if (e.DataSize != 0 || e.DataOffset != 0)
         rule.Failures.push_back(label + ": a directory row has offset 0 and size 0, not " +

@@ -160,31 +160,81 @@ void ReadRelease(const toml::table& top, Manifest& m, Reporter& report) {
   }
 }
 
+// The row's kind and its name; false, with the reason reported, for a row
+// that is neither kind or both or whose name is no text. where gains the
+// name; problem is what is wrong with it as an item name, if anything.
+bool ReadKindAndName(const toml::table& row, ManifestRow& r, std::string& where, std::string& problem,
+                     Reporter& report) {
+  const toml::node* file = row.get("file");
+  const toml::node* dir = row.get("dir");
+  if (file && dir) {
+    report.Error(r.Line, where + ": ", "holds both file and dir; a row is a file row or a directory row");
+    return false;
+  }
+  if (!file && !dir) {
+    report.Error(r.Line, where + ": ",
+                 "is neither a file row (file = \"NAME\") nor a directory row (dir = \"NAME\")");
+    return false;
+  }
+  r.Kind = file ? FileKind : DirectoryKind;
+  const char* nameKey = file ? "file" : "dir";
+  const toml::node* name = StringField(row, nameKey, where + ": " + nameKey, report);
+  if (!name) return false;
+  r.Name = **name->as_string();
+  where += " (" + std::string(nameKey) + " " + Quoted(r.Name) + ")";
+  problem = ItemNameProblem(r.Name);
+  if (!problem.empty()) report.Error(LineOf(*name), where + ": " + nameKey + ": ", problem);
+  return true;
+}
+
+void ReadWiden(const toml::node& widen, const std::string& where, ManifestRow& r, Reporter& report) {
+  if (!widen.is_boolean()) {
+    report.Error(LineOf(widen), where + ": widen: ", "must be true or false");
+    return;
+  }
+  r.Widen = **widen.as_boolean();
+  if (r.Widen && (r.Name.empty() || r.Name.back() != WidenedMark))
+    report.Error(LineOf(widen), where + ": widen: ",
+                 "only a file whose name ends in \"_\" is stored widened; the installer converts no other");
+}
+
+// The file row's source (the item's own name beside the manifest when it
+// names none) and the size it will take in the payload; false, with the
+// reason reported, when there is no such file to read.
+bool ReadSource(const toml::table& row, const fs::path& base, const std::string& where, ManifestRow& r,
+                Reporter& report) {
+  const toml::node* source = row.get("source");
+  std::string sourceName = r.Name;
+  uint32_t sourceLine = r.Line;
+  if (source) {
+    if (!StringField(row, "source", where + ": source", report)) return false;
+    sourceName = **source->as_string();
+    sourceLine = LineOf(*source);
+  }
+  r.Source = base / sourceName;
+  std::string problem;
+  if (!SourceSize(r.Source, r.SourceSize, problem)) {
+    report.Error(sourceLine, where + ": source: ", Quoted(sourceName) + " " + problem);
+    return false;
+  }
+  r.StoredSize = r.Widen ? 2 * r.SourceSize : r.SourceSize;
+  if (r.StoredSize > INT32_MAX) {
+    report.Error(sourceLine, where + ": source: ",
+                 Quoted(sourceName) + " is " + std::to_string(r.SourceSize) + " bytes" +
+                     (r.Widen ? " (" + std::to_string(r.StoredSize) + " widened)" : "") +
+                     "; an item holds at most 2147483647");
+    r.StoredSize = 0;
+  }
+  return true;
+}
+
 void ReadRow(const toml::table& row, int number, const fs::path& base, Manifest& m, Reporter& report) {
   ManifestRow r;
   r.Number = number;
   r.Line = LineOf(row);
   std::string where = "row " + std::to_string(number);
-  const toml::node* file = row.get("file");
-  const toml::node* dir = row.get("dir");
-
-  if (file && dir) {
-    report.Error(r.Line, where + ": ", "holds both file and dir; a row is a file row or a directory row");
-    return;
-  }
-  if (!file && !dir) {
-    report.Error(r.Line, where + ": ",
-                 "is neither a file row (file = \"NAME\") nor a directory row (dir = \"NAME\")");
-    return;
-  }
-  r.Kind = file ? FileKind : DirectoryKind;
-  const char* nameKey = file ? "file" : "dir";
-  const toml::node* name = StringField(row, nameKey, where + ": " + nameKey, report);
-  if (!name) return;
-  r.Name = **name->as_string();
-  where += " (" + std::string(nameKey) + " " + Quoted(r.Name) + ")";
-  std::string problem = ItemNameProblem(r.Name);
-  if (!problem.empty()) report.Error(LineOf(*name), where + ": " + nameKey + ": ", problem);
+  std::string problem;
+  if (!ReadKindAndName(row, r, where, problem, report)) return;
   for (auto&& [key, value] : row) {
     if (key != "file" && key != "dir" && key != "source" && key != "widen")
       report.Error(LineOf(value), where + ": " + std::string(key.str()) + ": ",
@@ -199,45 +249,13 @@ void ReadRow(const toml::table& row, int number, const fs::path& base, Manifest&
     m.Rows.push_back(r);
     return;
   }
-
-  if (widen) {
-    if (!widen->is_boolean()) {
-      report.Error(LineOf(*widen), where + ": widen: ", "must be true or false");
-    } else {
-      r.Widen = **widen->as_boolean();
-      if (r.Widen && (r.Name.empty() || r.Name.back() != WidenedMark))
-        report.Error(
-            LineOf(*widen), where + ": widen: ",
-            "only a file whose name ends in \"_\" is stored widened; the installer converts no other");
-    }
-  }
-
+  if (widen) ReadWiden(*widen, where, r, report);
   // A file named after a refused item name would only repeat that refusal.
   if (!source && !problem.empty()) {
     m.Rows.push_back(r);
     return;
   }
-  std::string sourceName = r.Name;
-  uint32_t sourceLine = r.Line;
-  if (source) {
-    if (!StringField(row, "source", where + ": source", report)) return;
-    sourceName = **source->as_string();
-    sourceLine = LineOf(*source);
-  }
-  r.Source = base / sourceName;
-  if (!SourceSize(r.Source, r.SourceSize, problem)) {
-    report.Error(sourceLine, where + ": source: ", Quoted(sourceName) + " " + problem);
-    return;
-  }
-  r.StoredSize = r.Widen ? 2 * r.SourceSize : r.SourceSize;
-  if (r.StoredSize > INT32_MAX) {
-    report.Error(sourceLine, where + ": source: ",
-                 Quoted(sourceName) + " is " + std::to_string(r.SourceSize) + " bytes" +
-                     (r.Widen ? " (" + std::to_string(r.StoredSize) + " widened)" : "") +
-                     "; an item holds at most 2147483647");
-    r.StoredSize = 0;
-  }
-  m.Rows.push_back(r);
+  if (ReadSource(row, base, where, r, report)) m.Rows.push_back(r);
 }
 
 void PlaceRows(int64_t imageSize, Manifest& m, Reporter& report) {
