@@ -20,12 +20,13 @@ run: all
 	mkdir -p $(BUILD)/drive-c
 	cd $(BUILD)/drive-c && QVX_DRIVE_C="$$PWD" ../qvx-install
 
-# The end-to-end tests drive pseudo-terminals in real time; on a loaded
-# machine one may miss a deadline, so a failed one is run once more.
+# The end-to-end tests drive pseudo-terminals: each waits for what it
+# expects to see, and its time limit only guards against a hang, so a test
+# that fails has found a fault and is not run again.
 test: test-deps
 	$(MAKE) all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L e2e --repeat until-pass:2
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L e2e
 	$(MAKE) unit-sanitized
 	$(MAKE) format-check
 	$(MAKE) lint
