@@ -68,28 +68,42 @@ int OpenExisting(const FileName& name) {
 
 // A new file, or an existing one emptied. The existing one is opened before
 // its attribute is looked at, so the check and the truncation act on the same
-// file.
-int CreateEmptied(const FileName& name, int access) {
+// file. A temp file of the program's own is opened without following a link
+// at its name and must be a file no other name shares: its bytes are the
+// program's to throw away, and nothing else may be emptied or written in its
+// place, whatever changes at the name between the two opens.
+int CreateEmptied(const FileName& name, int access, bool ownTemp) {
   char host[HostPathMax];
   if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), false, host)) {
     SetIoError(code);
     return -1;
   }
+  // O_EXCL never follows a link at the name, not even a dangling one.
   int fd = open(host, access | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(host));
   if (fd >= 0) return fd;
   if (errno != EEXIST) {
     SetHostError(HostOp::Other);
     return -1;
   }
-  fd = open(host, access | O_CLOEXEC);
+  fd = open(host, access | O_CLOEXEC | (ownTemp ? O_NOFOLLOW | O_NONBLOCK : 0));
   if (fd < 0) {
-    SetHostError(HostOp::Other);
+    if (ownTemp && errno == ELOOP)
+      SetIoError(AccessDenied);
+    else
+      SetHostError(HostOp::Other);
     return -1;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || ReadOnly(st)) {
+  bool refused = fstat(fd, &st) != 0 || ReadOnly(st);
+  if (ownTemp && !refused) refused = !S_ISREG(st.st_mode) || st.st_nlink != 1;
+  if (refused) {
     close(fd);
     SetIoError(AccessDenied);
+    return -1;
+  }
+  if (ownTemp && fcntl(fd, F_SETFL, 0) != 0) {
+    close(fd);
+    SetHostError(HostOp::Other);
     return -1;
   }
   if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
@@ -171,26 +185,36 @@ void OpenRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
 
 void CreateRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
   Bind(f, name, recordSize);
-  f.Handle = CreateEmptied(name, O_RDWR);
+  f.Handle = CreateEmptied(name, O_RDWR, false);
+}
+
+void CreateTempRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  Bind(f, name, recordSize);
+  f.Handle = CreateEmptied(name, O_RDWR, true);
+}
+
+void SeekLongRecord(RecordFile& f, int64_t n) {
+  if (!Opened(f.Handle)) return;
+  if (lseek(f.Handle, static_cast<off_t>(n * f.RecordSize), SEEK_SET) < 0) SetHostError(HostOp::Other);
 }
 
 void SeekRecord(RecordFile& f, int32_t n) {
-  if (!Opened(f.Handle)) return;
   // DOS takes the position as an unsigned 32-bit number, so a negative one
   // lies far past the end.
-  auto at = static_cast<off_t>(static_cast<uint32_t>(n) * static_cast<uint64_t>(f.RecordSize));
-  if (lseek(f.Handle, at, SEEK_SET) < 0) SetHostError(HostOp::Other);
+  SeekLongRecord(f, static_cast<uint32_t>(n));
 }
 
-int32_t RecordCount(RecordFile& f) {
+int64_t LongRecordCount(RecordFile& f) {
   if (!Opened(f.Handle)) return 0;
   struct stat st;
   if (fstat(f.Handle, &st) != 0) {
     SetHostError(HostOp::Other);
     return 0;
   }
-  return static_cast<int32_t>(st.st_size / f.RecordSize);
+  return st.st_size / f.RecordSize;
 }
+
+int32_t RecordCount(RecordFile& f) { return static_cast<int32_t>(LongRecordCount(f)); }
 
 int32_t RecordPosition(RecordFile& f) {
   if (!Opened(f.Handle)) return 0;
@@ -290,7 +314,7 @@ void OpenCharFile(CharFile& f, const FileName& name) {
 
 void CreateCharFile(CharFile& f, const FileName& name) {
   Bind(f, name, true);
-  f.Handle = CreateEmptied(name, O_WRONLY);
+  f.Handle = CreateEmptied(name, O_WRONLY, false);
 }
 
 uint8_t RefillAndReadChar(CharFile& f) {

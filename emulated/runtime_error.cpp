@@ -1,5 +1,6 @@
 #include "platform/runtime_error.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "emulated/machine.h"
@@ -32,6 +33,9 @@ void RuntimeErrorStop(uint16_t code, CallSite site) {
     m[26 + i] = Hex[(site.Place >> (12 - 4 * i)) & 15];
   }
   FinishMachine();
+  // Nobody may read standard output any more (a closed pipe): the message is
+  // lost then, but the code must still be the exit code, not death by SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   ssize_t unused = write(STDOUT_FILENO, m, sizeof m - 1);
   (void)unused;
   _exit(code);

@@ -40,7 +40,7 @@ void SeparatePayload(int32_t payloadStart) {
   CheckIo({Unit, SeekPayload});
   int32_t payloadLength = RecordCount(source) - payloadStart;
   CheckIo({Unit, MeasureProgram});
-  CreateRecordFile(target, FileName(TempArchiveName), 1);
+  CreateTempRecordFile(target, FileName(TempArchiveName), 1);
   CheckIo({Unit, CreateArchive});
 
   for (;;) {

@@ -183,6 +183,25 @@ TEST_F(ConvertUnderscoreTest, NeverReplacesAnExistingConvertedFile) {
   EXPECT_EQ(ReadFile("DATA.BI_"), widened);
 }
 
+TEST_F(ConvertUnderscoreTest, ALinkAtTheScratchNameStopsWithCode5) {
+  Bytes widened = Widened(300);
+  WriteFile("DATA.BI_", widened);
+  WriteFile("VICTIM", {'k', 'e', 'e', 'p'});
+  fs::create_symlink(HostPath("VICTIM"), HostPath("TEMPUNP.TMP"));
+
+  EXPECT_EXIT(
+      {
+        OutputToStderr();
+        ConvertUnderscoreFile("DATA.BI_", "DATA.BIC");
+      },
+      ::testing::ExitedWithCode(5), "^Runtime error 005 at 0204:0002\\.\r\n$");
+
+  EXPECT_EQ(ReadFile("VICTIM"), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_TRUE(fs::is_symlink(HostPath("TEMPUNP.TMP")));
+  EXPECT_EQ(ReadFile("DATA.BI_"), widened);
+  EXPECT_FALSE(Exists("DATA.BIC"));
+}
+
 TEST_F(ConvertUnderscoreTest, MissingWidenedFileStopsBeforeTheScratchFile) {
   EXPECT_EXIT(
       {

@@ -142,6 +142,77 @@ TEST_F(InstallerRun, AReadOnlyArchiveStopsTheInstallerWithCode5) {
   EXPECT_FALSE(ScreenShows(ReadScreenDump(Dump), Separated));
 }
 
+// Neither temp file is ever written through a link at its name: the file the
+// link names keeps its bytes, and the installer stops as at a read-only file.
+TEST_F(InstallerRun, ALinkAtATempFilesNameStopsTheInstallerWithCode5) {
+  Pack({3000});
+  fs::path victim = Package.Root / "victim";
+  WriteBytes(victim, "kept");
+  fs::create_symlink(victim, Drive / "TEMPINST.QVX");
+  RunResult r = RunInstaller();
+  EXPECT_EQ(r.ExitCode, 5);
+  EXPECT_EQ(r.Out, "Runtime error 005 at 0201:0004.\r\n");
+  EXPECT_EQ(ReadBytes(victim), "kept");
+  EXPECT_TRUE(fs::is_symlink(Drive / "TEMPINST.QVX"));
+
+  // The conversion's scratch file, in the directory of the widened file.
+  fs::remove(Drive / "TEMPINST.QVX");
+  Package.Rows = SampleRows({3000});
+  Package.Rows[0].Toml = "file = \"README.TX_\"\nsource = \"files/README.TXT\"\nwiden = true\n";
+  ASSERT_EQ(RunPack({"build", Package.Write(), "-o", Installer}).ExitCode, 0);
+  fs::create_directories(Drive / "DEST");
+  fs::create_symlink(victim, Drive / "DEST/TEMPUNP.TMP");
+  RunOptions options;
+  options.Directory = Drive.string();
+  options.Environment = {{"QVX_DRIVE_C", Drive.string()}};
+  options.Input = "C:\\DEST\rk";
+  r = RunWith(Installer, {}, options);
+  EXPECT_EQ(r.ExitCode, 5);
+  EXPECT_EQ(r.Out, "Runtime error 005 at 0204:0002.\r\n");
+  EXPECT_EQ(ReadBytes(victim), "kept");
+  EXPECT_EQ(ReadBytes(Drive / "DEST/README.TX_").size(), 6000u);
+}
+
+// Keys typed into a pipe that stays open: the field ends at its Enter, since
+// a poll never waits for more input, and each later wait takes the key typed
+// once the installer has come to it. The input's end at the last wait is
+// Ctrl-Break.
+TEST_F(InstallerRun, KeysFromAnOpenPipeReachTheirWaitsAsTheyAreTyped) {
+  Pack({3000, 10});
+  RunOptions options;
+  options.Directory = Drive.string();
+  options.Environment = {{"QVX_DRIVE_C", Drive.string()}, {"QVX_SCREEN_DUMP", Dump}};
+  options.Typist = [&](int input) {
+    Type(input, "C:\\DEST\r");
+    EXPECT_TRUE(WaitFor([&] { return fs::is_directory(Drive / "DEST"); })) << "the field did not end";
+    EXPECT_FALSE(fs::exists(Drive / "DEST/README.TXT")) << "unpacked before the banner's key";
+    Type(input, "k");
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(Drive / "TEMPINST.QVX"); })) << "not unpacked";
+  };
+  RunResult r = RunWith(Installer, {}, options);
+  EXPECT_EQ(r.ExitCode, CtrlBreak);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(ReadBytes(Drive / "DEST/README.TXT"), Package.Rows[0].Bytes);
+  EXPECT_EQ(ReadBytes(Drive / "DEST/LICENSE.TXT"), Package.Rows[1].Bytes);
+  EXPECT_TRUE(ScreenShows(ReadScreenDump(Dump), "done!  press any key to exit!"));
+}
+
+// Nobody reads the installer's output any more (a closed pipe): the failure
+// message is lost, but its code is still the exit code.
+TEST_F(InstallerRun, AFailureIntoAClosedOutputStillEndsWithItsCode) {
+  Pack({3000});
+  WriteBytes(Drive / "TEMPINST.QVX", "older");
+  chmod((Drive / "TEMPINST.QVX").c_str(), 0444);
+  RunOptions options;
+  options.Directory = Drive.string();
+  options.Environment = {{"QVX_DRIVE_C", Drive.string()}, {"QVX_SCREEN_DUMP", Dump}};
+  options.OutputClosed = true;
+  RunResult r = RunWith(Installer, {}, options);
+  EXPECT_EQ(r.ExitCode, 5);
+  EXPECT_EQ(Archive(), "older");
+  EXPECT_TRUE(ReadScreenDump(Dump).Read) << "the dump is still written on the way out";
+}
+
 TEST_F(InstallerRun, AnUnwritableDirectoryStopsTheInstallerWithCode5) {
   Pack({3000});
   chmod(Drive.c_str(), 0555);

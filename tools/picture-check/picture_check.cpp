@@ -99,11 +99,16 @@ std::string RegionRole(const PictureRegion& region) {
   return "a fixed region";
 }
 
+std::string PictureSizeProblem(int64_t size) {
+  if (size == ScreenPictureBytes) return {};
+  return "holds " + std::to_string(size) + " bytes; a screen picture is exactly " +
+         std::to_string(ScreenPictureBytes) + " (80x25 cells of character and attribute)";
+}
+
 std::vector<PictureFinding> CheckPicture(std::span<const uint8_t> picture) {
   std::vector<PictureFinding> findings;
-  if (picture.size() != ScreenPictureBytes) {
-    findings.push_back({"holds " + std::to_string(picture.size()) + " bytes; a screen picture is exactly " +
-                        std::to_string(ScreenPictureBytes) + " (80x25 cells of character and attribute)"});
+  if (std::string problem = PictureSizeProblem(static_cast<int64_t>(picture.size())); !problem.empty()) {
+    findings.push_back({problem});
     return findings;
   }
   CheckBlink(picture, findings);

@@ -22,6 +22,10 @@ struct PictureFinding {
 // What the installer uses the region's cells for: "the \"done!\" label".
 std::string RegionRole(const PictureRegion& region);
 
+// Why a file of this many bytes is no screen picture; empty when it is
+// exactly 4000.
+std::string PictureSizeProblem(int64_t size);
+
 // One finding per region that the 4000 bytes break and one for blinking
 // cells; empty when the picture holds every fixed cell.
 std::vector<PictureFinding> CheckPicture(std::span<const uint8_t> picture);

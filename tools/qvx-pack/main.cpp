@@ -76,7 +76,8 @@ constexpr const char* BuildHelp =
     "  source = \"files/SETUP.EXE\"   # into SETUP.EXC; widen = true stores each byte\n"
     "  widen = true                 # as the 16-bit word that conversion turns back\n"
     "\n"
-    "Item names hold 1 to 79 printable ASCII characters, without \\, / or :.\n"
+    "Item names hold 1 to 79 printable ASCII characters, without \\, / or :,\n"
+    "and are not TEMPINST.QVX or TEMPUNP.TMP, the installer's own temp files.\n"
     "The installer ends by starting DOCS\\QVX-INFO.EXE in the destination; a\n"
     "package without it gets a warning.\n"
     "\n"
@@ -149,14 +150,19 @@ int Build(const std::vector<std::string>& args) {
   if (manifestFile.empty()) return Fail("build", "no manifest given");
   if (output.empty()) return Fail("build", "no output given; name it with -o OUTPUT");
 
-  if (std::filesystem::is_directory(output)) {
+  // The installer replaces OUTPUT by a rename, which would put a regular
+  // file in place of a directory, a device or a pipe of that name. A name
+  // that leads nowhere yet is fine; one the host cannot look up is not.
+  std::error_code statusError;
+  auto outputStatus = std::filesystem::status(output, statusError);
+  if (statusError && outputStatus.type() != std::filesystem::file_type::not_found) {
+    std::cerr << "qvx-pack: error: " << output << " not written: " << statusError.message() << "\n";
+    return Refused;
+  }
+  if (std::filesystem::is_directory(outputStatus)) {
     std::cerr << "qvx-pack: error: " << output << " is a directory; name the installer to write with -o\n";
     return Refused;
   }
-  // The installer replaces OUTPUT by a rename, which would put a regular
-  // file in place of a device or a pipe of that name.
-  std::error_code statusError;
-  auto outputStatus = std::filesystem::status(output, statusError);
   if (std::filesystem::exists(outputStatus) && !std::filesystem::is_regular_file(outputStatus)) {
     std::cerr << "qvx-pack: error: " << output
               << " is not a regular file; name the installer to write with -o\n";
@@ -216,9 +222,7 @@ int OneOperand(const std::string& command, const std::vector<std::string>& args,
   return run(file, std::cout, std::cerr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::cerr << MainHelp;
@@ -240,4 +244,18 @@ int main(int argc, char** argv) {
   if (command == "check") return OneOperand(command, args, CheckHelp, "installer", qvx::pack::CheckInstaller);
   if (command[0] == '-') return Fail("", "unknown option '" + command + "'");
   return Fail("", "unknown command '" + command + "'");
+}
+
+}  // namespace
+
+// Every host failure the commands foresee is reported where it happens, with
+// the path it concerns; anything else still ends with a message and exit
+// code 1 rather than an abort.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "qvx-pack: error: " << e.what() << "\n";
+    return Refused;
+  }
 }

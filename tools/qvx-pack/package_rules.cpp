@@ -60,6 +60,12 @@ std::string ItemNameProblem(std::string_view name) {
     }
     if (!Printable(c)) return "the name holds a character outside printable ASCII";
   }
+  // The installer keeps its own files under these names while it runs; an
+  // item of the same name would be overwritten or erased under its feet.
+  for (const char* own : {TempArchiveName, ConversionScratchName})
+    if (SameDosName(name, own))
+      return "the name is that of the installer's temp file " + Quoted(own) +
+             ", which it overwrites and erases while it unpacks";
   return {};
 }
 
