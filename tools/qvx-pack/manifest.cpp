@@ -288,6 +288,73 @@ void PlaceRows(int64_t imageSize, Manifest& m, Reporter& report) {
   }
 }
 
+// The text as TOML; false, with the reason reported, when it is none.
+bool ParseManifest(std::string_view text, const std::string& file, toml::table& top,
+                   ManifestMessages& messages, Reporter& report) {
+  ReaderText reader = TextForReader(text);
+  if (reader.Problem) {
+    report.Error(reader.Problem->Line, "", reader.Problem->Message);
+    return false;
+  }
+  try {
+    top = toml::parse(reader.Ascii, file);
+  } catch (const toml::parse_error& e) {
+    uint32_t line = e.source().begin.line;
+    messages.Errors.push_back(file + ":" + std::to_string(line) + ":" +
+                              std::to_string(reader.ManifestColumn(line, e.source().begin.column)) +
+                              ": error: " + std::string(e.description()));
+    return false;
+  }
+  return true;
+}
+
+// The [[row]] tables, each read in order, count set to how many there are;
+// false when "row" is no list of tables and nothing was read.
+bool ReadRows(const toml::table& top, const fs::path& base, Manifest& m, size_t& count, Reporter& report) {
+  const toml::node* rows = top.get("row");
+  const toml::array* list = rows ? rows->as_array() : nullptr;
+  if (rows && (!list || !list->is_array_of_tables())) {
+    report.Error(LineOf(*rows), "row: ", "must be [[row]] tables, one per package row");
+    return false;
+  }
+  count = list ? list->size() : 0;
+  if (count != PackageRowCount) {
+    uint32_t line = count > PackageRowCount ? LineOf(*list->get(PackageRowCount)) : 0;
+    // The installer re-enters an existing directory without a byte of the
+    // payload, so repeating the last directory row fills a table unseen.
+    std::string fill = count < PackageRowCount
+                           ? "; fill it up with small placeholder files, or by repeating the last directory "
+                             "row (entering that directory again changes nothing)"
+                           : "; put fewer files in the package";
+    report.Error(line, "",
+                 "the package table has exactly " + std::to_string(PackageRowCount) +
+                     " rows; the manifest gives " + std::to_string(count) + " [[row]]" +
+                     (count == 1 ? " table" : " tables") + fill);
+  }
+  for (size_t i = 0; i < count; ++i)
+    ReadRow(*list->get(i)->as_table(), static_cast<int>(i) + 1, base, m, report);
+  return true;
+}
+
+// The rules that rows break together: names that clash, and the viewer the
+// installer starts at its end.
+void CheckAcrossRows(const Manifest& m, Reporter& report) {
+  std::vector<RowKindAndName> kinds;
+  for (const ManifestRow& r : m.Rows) kinds.push_back({r.Kind, r.Name});
+  for (const RowClash& c : RowClashes(kinds)) {
+    const ManifestRow& r = m.Rows[static_cast<size_t>(c.Row - 1)];
+    report.Error(r.Line,
+                 "row " + std::to_string(r.Number) + " (" + (r.Kind == FileKind ? "file " : "dir ") +
+                     Quoted(r.Name) + "): ",
+                 c.Problem);
+  }
+  if (ViewerRow(kinds) == 0)
+    report.Warning(0, std::string("no directory row ") + Quoted(ViewerDirectory) + " followed by the file " +
+                          Quoted(ViewerFile) + "; the installer ends by starting " +
+                          Plain(ViewerPath).substr(1) + " in the " +
+                          "destination and will find nothing to start");
+}
+
 }  // namespace
 
 Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages) {
@@ -314,21 +381,8 @@ Manifest ReadManifestText(std::string_view text, const std::string& file, int64_
   Manifest m;
   m.File = file;
   Reporter report(m.File, messages);
-  ReaderText reader = TextForReader(text);
-  if (reader.Problem) {
-    report.Error(reader.Problem->Line, "", reader.Problem->Message);
-    return m;
-  }
   toml::table top;
-  try {
-    top = toml::parse(reader.Ascii, file);
-  } catch (const toml::parse_error& e) {
-    uint32_t line = e.source().begin.line;
-    messages.Errors.push_back(file + ":" + std::to_string(line) + ":" +
-                              std::to_string(reader.ManifestColumn(line, e.source().begin.column)) +
-                              ": error: " + std::string(e.description()));
-    return m;
-  }
+  if (!ParseManifest(text, file, top, messages, report)) return m;
   fs::path base = fs::path(file).parent_path();
 
   for (auto&& [key, value] : top) {
@@ -338,48 +392,11 @@ Manifest ReadManifestText(std::string_view text, const std::string& file, int64_
   }
   ReadPicture(top, base, m, report);
   ReadRelease(top, m, report);
-
-  const toml::node* rows = top.get("row");
-  const toml::array* list = rows ? rows->as_array() : nullptr;
-  if (rows && (!list || !list->is_array_of_tables())) {
-    report.Error(LineOf(*rows), "row: ", "must be [[row]] tables, one per package row");
-    return m;
-  }
-  size_t count = list ? list->size() : 0;
-  if (count != PackageRowCount) {
-    uint32_t line = count > PackageRowCount ? LineOf(*list->get(PackageRowCount)) : 0;
-    // The installer re-enters an existing directory without a byte of the
-    // payload, so repeating the last directory row fills a table unseen.
-    std::string fill = count < PackageRowCount
-                           ? "; fill it up with small placeholder files, or by repeating the last directory "
-                             "row (entering that directory again changes nothing)"
-                           : "; put fewer files in the package";
-    report.Error(line, "",
-                 "the package table has exactly " + std::to_string(PackageRowCount) +
-                     " rows; the manifest gives " + std::to_string(count) + " [[row]]" +
-                     (count == 1 ? " table" : " tables") + fill);
-  }
-  for (size_t i = 0; i < count; ++i)
-    ReadRow(*list->get(i)->as_table(), static_cast<int>(i) + 1, base, m, report);
-
+  size_t count = 0;
+  if (!ReadRows(top, base, m, count, report)) return m;
   PlaceRows(imageSize, m, report);
-
-  std::vector<RowKindAndName> kinds;
-  for (const ManifestRow& r : m.Rows) kinds.push_back({r.Kind, r.Name});
-  if (m.Rows.size() == count) {
-    for (const RowClash& c : RowClashes(kinds)) {
-      const ManifestRow& r = m.Rows[static_cast<size_t>(c.Row - 1)];
-      report.Error(r.Line,
-                   "row " + std::to_string(r.Number) + " (" + (r.Kind == FileKind ? "file " : "dir ") +
-                       Quoted(r.Name) + "): ",
-                   c.Problem);
-    }
-  }
-  if (m.Rows.size() == count && ViewerRow(kinds) == 0)
-    report.Warning(0, std::string("no directory row ") + Quoted(ViewerDirectory) + " followed by the file " +
-                          Quoted(ViewerFile) + "; the installer ends by starting " +
-                          Plain(ViewerPath).substr(1) + " in the " +
-                          "destination and will find nothing to start");
+  // The rules across rows need every row.
+  if (m.Rows.size() == count) CheckAcrossRows(m, report);
   return m;
 }
 
