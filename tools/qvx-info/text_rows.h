@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "emulated/machine.h"
 #include "platform/files.h"
+#include "platform/video.h"
 
 namespace qvx::info {
 
