@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "emulated/drives.h"
+#include "emulated/failure_notes.h"
 #include "emulated/host_directory.h"
 #include "emulated/host_errors.h"
 #include "platform/dos_names.h"
@@ -34,6 +36,114 @@ bool Searchable(const char* dir, const char* name, uint8_t type) {
   return ok;
 }
 
+// Long enough for the drive, the longest current directory and the path.
+constexpr int ExpandWorkMax = 4 + DriveDirectoryMax + 1 + 255;
+
+// The path after its drive (from on) written out from the drive's root: the
+// drive's current directory first when it is relative. Returns the length.
+int PathFromRoot(const String& path, int from, char drive, uint8_t* work) {
+  int length = 0;
+  if (from >= path.Size() || path[from] != '\\') {
+    String cwd = DriveDirectory(drive);
+    work[length++] = '\\';
+    for (int i = 0; i < cwd.Size(); ++i) work[length++] = cwd[i];
+    if (!cwd.Empty()) work[length++] = '\\';
+  }
+  for (int i = from; i < path.Size(); ++i) work[length++] = path[i];
+  return length;
+}
+
+// Resolves "." and ".." and upper-cases a path from the root, in place (the
+// result never runs ahead of what it is made from); ".." takes back the last
+// component kept but never the root's backslash. Empty components name
+// nothing and go; a trailing backslash stays. Returns the new length.
+int ResolveComponents(uint8_t* work, int length) {
+  bool trailing = length > 1 && work[length - 1] == '\\';
+  int kept = 0;
+  for (int i = 1; i < length;) {
+    int end = i;
+    while (end < length && work[end] != '\\') ++end;
+    int n = end - i;
+    if (n == 2 && work[i] == '.' && work[i + 1] == '.') {
+      while (kept > 0 && work[--kept] != '\\') {
+      }
+    } else if (n > 0 && !(n == 1 && work[i] == '.')) {
+      work[kept++] = '\\';
+      for (int k = i; k < end; ++k) work[kept++] = DosUpper(work[k]);
+    }
+    i = end + 1;
+  }
+  if (kept == 0 || trailing) work[kept++] = '\\';
+  return kept;
+}
+
+// What a directory search keeps between its calls, in DirectorySearch::State:
+// the open host directory and where in it the next entry begins. A state of
+// zero bytes, as a new DirectorySearch has, holds nothing.
+struct HostSearch {
+  bool Open = false;
+  int Fd = -1;
+  int64_t Place = 0;
+  uint8_t Attributes = 0;
+  FileName Pattern;
+};
+static_assert(sizeof(HostSearch) <= sizeof(DirectorySearch::State));
+
+HostSearch LoadSearch(const DirectorySearch& search) {
+  HostSearch s;
+  std::memcpy(&s, search.State, sizeof s);
+  return s;
+}
+
+void StoreSearch(DirectorySearch& search, const HostSearch& s) { std::memcpy(search.State, &s, sizeof s); }
+
+// The entry as a search shows it; false for one it passes over: a name too
+// long for a file name, a hidden entry or directory not asked for, or
+// anything the host holds that is neither file nor directory.
+bool Describe(int dirFd, const char* name, uint8_t wanted, FoundEntry& entry) {
+  int length = static_cast<int>(std::strlen(name));
+  if (length > FileName::Capacity()) return false;
+  struct stat st;
+  if (fstatat(dirFd, name, &st, 0) != 0) return false;
+  bool directory = S_ISDIR(st.st_mode);
+  if (!directory && !S_ISREG(st.st_mode)) return false;
+  uint8_t attributes = 0;
+  if (directory) attributes |= DirectoryAttribute;
+  if (name[0] == '.') attributes |= HiddenAttribute;
+  if (!directory && (st.st_mode & S_IWUSR) == 0) attributes |= ReadOnlyAttribute;
+  // Beyond read-only, an entry needs each of its attributes asked for.
+  constexpr uint8_t Asked = HiddenAttribute | SystemAttribute | DirectoryAttribute;
+  if ((attributes & Asked & ~wanted) != 0) return false;
+  entry.Name.Assign(reinterpret_cast<const uint8_t*>(name), length);
+  entry.Size = directory ? 0 : static_cast<uint64_t>(st.st_size);
+  entry.Attributes = attributes;
+  entry.Program = !directory && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+  return true;
+}
+
+// The next matching entry from where the search stands; at the end the
+// directory is closed.
+uint16_t NextMatch(DirectorySearch& search, FoundEntry& entry) {
+  HostSearch s = LoadSearch(search);
+  if (!s.Open) return NoMoreFiles;
+  HostDirectory d;
+  ResumeHostDirectory(d, s.Fd, s.Place);
+  const uint8_t* pattern = s.Pattern.Chars;
+  int n = s.Pattern.Size();
+  bool wildcards = HasWildcards(pattern, n);
+  uint8_t type;
+  while (const char* name = NextHostEntry(d, &type)) {
+    bool named = wildcards ? MatchesPattern(name, pattern, n) : SameNameIgnoringCase(name, pattern, n);
+    if (named && Describe(s.Fd, name, s.Attributes, entry)) {
+      s.Place = d.Place;
+      StoreSearch(search, s);
+      return 0;
+    }
+  }
+  EndSearch(search);
+  return NoMoreFiles;
+}
+
 }  // namespace
 
 String CurrentDirectory() {
@@ -53,6 +163,7 @@ bool FitsDirectoryCall(const String& path) {
 }
 
 void ChangeDirectory(const String& path) {
+  OperationScope scope(FileOp::ChangeDirectory, path.Chars, path.Size());
   DirectoryName name = path;
   const uint8_t* rest = name.Chars;
   int length = name.Size();
@@ -79,6 +190,7 @@ void ChangeDirectory(const String& path) {
 }
 
 void MakeDirectory(const String& path) {
+  OperationScope scope(FileOp::MakeDirectory, path.Chars, path.Size());
   if (!FitsDirectoryCall(path)) return;
   DirectoryName name = path;
   char host[HostPathMax];
@@ -86,7 +198,7 @@ void MakeDirectory(const String& path) {
     SetIoError(code);
     return;
   }
-  if (mkdir(host, 0777) != 0) SetIoError(DosErrorFromHost(errno, HostOp::Other));
+  if (mkdir(host, 0777) != 0) SetHostIoError(DosErrorFromHost(errno, HostOp::Other), errno);
 }
 
 uint16_t FindEntry(const String& path) {
@@ -118,50 +230,46 @@ uint16_t FindEntry(const String& path) {
   return found ? 0 : FileNotFound;
 }
 
-String ExpandPath(const String& path) {
-  // Long enough for the drive, the longest current directory and the path.
-  constexpr int WorkMax = 4 + DriveDirectoryMax + 1 + 255;
-  uint8_t work[WorkMax];
-  int length = 0;
+uint16_t FindFirstEntry(DirectorySearch& search, const String& path, uint8_t attributes, FoundEntry& entry) {
+  EndSearch(search);
+  char dir[HostPathMax];
+  ParentPath parent;
+  if (uint16_t code = ResolveParent(path.Chars, path.Size(), dir, parent)) return code;
+  int n = parent.LastLength;
+  if (n == 0 || n > FileName::Capacity()) return NoMoreFiles;
+  HostDirectory d;
+  if (!OpenHostDirectory(d, dir)) return DosErrorFromHost(errno, HostOp::Other);
+  HostSearch s;
+  s.Open = true;
+  s.Fd = d.Fd;
+  s.Attributes = attributes;
+  s.Pattern.Assign(parent.Last, n);
+  StoreSearch(search, s);
+  return NextMatch(search, entry);
+}
 
+uint16_t FindNextEntry(DirectorySearch& search, FoundEntry& entry) { return NextMatch(search, entry); }
+
+void EndSearch(DirectorySearch& search) {
+  HostSearch s = LoadSearch(search);
+  if (s.Open) close(s.Fd);
+  StoreSearch(search, HostSearch{});
+}
+
+String ExpandPath(const String& path) {
   uint8_t drive = static_cast<uint8_t>(CurrentDrive());
   int from = 0;
   if (path.Size() >= 2 && IsDosLetter(path[0]) && path[1] == ':') {
     drive = DosUpper(path[0]);
     from = 2;
   }
-  if (from >= path.Size() || path[from] != '\\') {
-    String cwd = DriveDirectory(static_cast<char>(drive));
-    work[length++] = '\\';
-    for (int i = 0; i < cwd.Size(); ++i) work[length++] = cwd[i];
-    if (!cwd.Empty()) work[length++] = '\\';
-  }
-  for (int i = from; i < path.Size(); ++i) work[length++] = path[i];
-
-  // The components are rewritten in place (the result never runs ahead of
-  // what it is made from); ".." takes back the last one kept but never the
-  // root's backslash. Empty components name nothing and go.
-  bool trailing = length > 1 && work[length - 1] == '\\';
-  int kept = 0;
-  for (int i = 1; i < length;) {
-    int end = i;
-    while (end < length && work[end] != '\\') ++end;
-    int n = end - i;
-    if (n == 2 && work[i] == '.' && work[i + 1] == '.') {
-      while (kept > 0 && work[--kept] != '\\') {
-      }
-    } else if (n > 0 && !(n == 1 && work[i] == '.')) {
-      work[kept++] = '\\';
-      for (int k = i; k < end; ++k) work[kept++] = DosUpper(work[k]);
-    }
-    i = end + 1;
-  }
-  if (kept == 0 || trailing) work[kept++] = '\\';
-
+  uint8_t work[ExpandWorkMax];
+  int length = PathFromRoot(path, from, static_cast<char>(drive), work);
+  length = ResolveComponents(work, length);
   String out;
   out.Append(drive);
   out.Append(':');
-  out.Append(work, kept);
+  out.Append(work, length);
   return out;
 }
 

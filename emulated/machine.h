@@ -9,13 +9,11 @@
 
 #include "platform/bios_key.h"
 #include "platform/text.h"
+#include "platform/video.h"
 
 namespace qvx {
 
-constexpr int ScreenColumns = 80;
-constexpr int ScreenRows = 25;
-constexpr int VideoBytes = ScreenColumns * ScreenRows * 2;  // 4000
-constexpr int KeyQueueSize = 16;                            // as the BIOS buffer
+constexpr int KeyQueueSize = 16;  // as the BIOS buffer
 constexpr int DacEntries = 256;
 constexpr uint32_t RetraceHz = 70;
 constexpr int DriveCount = 26;  // A: to Z:
@@ -123,10 +121,11 @@ constexpr uint8_t TextColourDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 
                                             0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 // Starts the machine for a program on the host that shows it, as the
-// environment sets it up: a fresh machine (ResetMachine), the drives of
-// QVX_DRIVE_x, the screen dump of QVX_SCREEN_DUMP, SIGINT as Ctrl-Break, and
-// the signals that end the process first writing out what the files hold
-// back (then going on to a handler the host installed before). The host is
+// environment sets it up: the diagnostic lines' file of QVX_LOG, a fresh
+// machine (ResetMachine), the drives of QVX_DRIVE_x, the screen dump of
+// QVX_SCREEN_DUMP, SIGINT as Ctrl-Break, and the signals that end the
+// process at another's request first writing out what the files hold back
+// (a handler the host installed before writes it out itself). The host is
 // chosen above the machine (StartPlatform).
 void StartMachine(Host& host);
 

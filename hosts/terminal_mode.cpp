@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "emulated/diagnostics.h"
 #include "emulated/host_transfers.h"
 
 namespace qvx {
@@ -88,6 +89,7 @@ void OnResize(int) {
 void OnEnd(int signal) {
   WriteOutForSignal();
   Restore(TCSANOW);
+  WriteHeldDiagnostics();
   raise(signal);
 }
 

@@ -11,6 +11,11 @@ namespace qvx {
 // per source file, Place a number per call site in it. Stable across builds,
 // unlike a memory address.
 //   installer 01xx, extract 02xx, screen 03xx, platform 04xx, viewer 05xx.
+// A file that checks writes its number once and its places as a table, and
+// each call names its place:
+//   constexpr uint16_t Unit = 0x0203;
+//   enum Place : uint16_t { OpenArchive = 1, ... };
+//   CheckIo({Unit, OpenArchive});
 struct CallSite {
   uint16_t Unit;
   uint16_t Place;
@@ -25,6 +30,7 @@ enum DosError : uint16_t {
   InvalidHandle = 6,  // a file that is not open
   InvalidDrive = 15,
   NotSameDevice = 17,
+  NoMoreFiles = 18,  // a directory search found nothing (more)
   ShortRead = 100,
   ShortWrite = 101,
   WriteProtected = 150,
@@ -38,15 +44,9 @@ enum DosError : uint16_t {
 extern uint16_t PendingIoError;
 
 // Sets the pending code (the first failure since the last check wins).
-inline void SetIoError(uint16_t code) {
-  if (PendingIoError == 0) PendingIoError = code;
-}
+void SetIoError(uint16_t code);
 // Returns the pending code and clears it.
-inline uint16_t TakeIoResult() {
-  uint16_t code = PendingIoError;
-  PendingIoError = 0;
-  return code;
-}
+uint16_t TakeIoResult();
 // Writes the failure message to standard output and ends with code.
 [[noreturn]] void RuntimeErrorStop(uint16_t code, CallSite site);
 // Stops the program when a code is pending.

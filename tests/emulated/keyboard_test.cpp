@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "emulated/machine.h"
-#include "emulated/screen_dump.h"
 #include "platform/console.h"
 #include "tests/support/key_waits.h"
-#include "tests/support/screen_dump_file.h"
+#include "tests/support/screen_at_exit.h"
 #include "tests/support/test_machine.h"
 
 namespace qvx {
@@ -32,7 +31,7 @@ struct Transcript {
 
 void Play(TestMachine& m, const Transcript& t) {
   m.Host.Paced = t.Paced;
-  for (BiosKey k : t.Keys) m.Host.Keys.push_back(k);
+  for (BiosKey k : t.Keys) m.Host.Press(k);
   std::string steps = t.Steps;
   size_t at = 0;
   int n = 0;
@@ -76,21 +75,9 @@ TEST(Keyboard, Transcripts) {
 // Runs a transcript that must end the program with Ctrl-Break, and returns
 // the dumped screen.
 testing::ScreenDumpFile PlayToBreak(const Transcript& t) {
-  std::string dump = testing::TempFileName("dump");
-  {
-    TestMachine m;
-    EXPECT_EXIT(
-        {
-          SetScreenDumpFile(dump.c_str());
-          Play(m, t);
-          std::_Exit(1);  // the transcript should have ended the program
-        },
-        ::testing::ExitedWithCode(255), "")
-        << t.Name;
-  }
-  testing::ScreenDumpFile screen = testing::ReadScreenDump(dump);
-  std::remove(dump.c_str());
-  return screen;
+  SCOPED_TRACE(t.Name);
+  TestMachine m;
+  return testing::ScreenAtExit([&] { Play(m, t); }, 255);
 }
 
 TEST(Keyboard, WaitingOnAfterTheInputHasEndedIsCtrlBreak) {
@@ -120,102 +107,63 @@ TEST(Keyboard, PipedKeysReachTheWaitTheyWereTypedFor) {
   EXPECT_EQ(testing::PollLikeTheField(), "C:\\GAMES\r");
   EXPECT_EQ(testing::WaitForAnyKey(), 'k');
   EXPECT_EQ(testing::WaitForAnyKey(), 'k');
-  EXPECT_TRUE(m.Host.Keys.empty());
+  EXPECT_EQ(m.Host.KeysLeft(), 0u);
 }
 
 TEST(Keyboard, SigintIsCtrlBreakAtTheNextKeyboardCall) {
-  std::string dump = testing::TempFileName("dump");
-  {
-    TestMachine m;
-    m.Host.Type("abc");
-    EXPECT_EXIT(
-        {
-          SetScreenDumpFile(dump.c_str());
-          CatchInterrupt();
-          KeyWaiting();
-          raise(SIGINT);
-          if (!KeyWaiting()) std::_Exit(2);  // the break key is waiting
-          TakeKey();
-          std::_Exit(1);
-        },
-        ::testing::ExitedWithCode(255), "");
-  }
-  testing::ScreenDumpFile screen = testing::ReadScreenDump(dump);
-  std::remove(dump.c_str());
+  TestMachine m;
+  m.Host.Type("abc");
+  testing::ScreenDumpFile screen = testing::ScreenAtExit(
+      [] {
+        CatchInterrupt();
+        KeyWaiting();
+        raise(SIGINT);
+        if (!KeyWaiting()) std::_Exit(2);  // the break key is waiting
+        TakeKey();
+      },
+      255);
   ASSERT_TRUE(screen.Read);
   EXPECT_EQ(screen.Rows[0].substr(0, 3), "^C ");
 }
 
-// A keyboard whose keys arrive at given times on a virtual clock.
-class LiveHost final : public Host {
- public:
-  struct Arrival {
-    uint64_t At;
-    BiosKey Key;
-  };
-  std::deque<Arrival> Arrivals;
-  uint64_t Clock = 0;
-  int Presents = 0, Idles = 0, Reads = 0;
-
-  void Present(const Machine&) override { ++Presents; }
-  KeyPoll ReadKey(BiosKey& key, bool) override {
-    ++Reads;
-    if (Arrivals.empty() || Arrivals.front().At > Clock) return KeyPoll::Nothing;
-    key = Arrivals.front().Key;
-    Arrivals.pop_front();
-    return KeyPoll::Key;
-  }
-  bool PacedKeys() const override { return false; }
-  uint64_t Now() override { return Clock; }
-  void SleepUntil(uint64_t when) override { Clock = std::max(Clock, when); }
-  void IdleUntil(uint64_t when) override {
-    ++Idles;
-    // Woken early by a key that arrives within the wait.
-    if (!Arrivals.empty() && Arrivals.front().At < when) when = std::max(Clock, Arrivals.front().At);
-    SleepUntil(when);
-  }
-};
-
+// A live keyboard whose keys arrive at given times on the virtual clock.
 TEST(Keyboard, LivePollsSleepUntilAKeyArrives) {
-  LiveHost host;
-  host.Arrivals.push_back({100'000'000, K('q')});  // a tenth of a second
-  ResetMachine(&host);
+  TestMachine m;
+  m.Host.Paced = false;
+  m.Host.Press(K('q'), 100'000'000);  // a tenth of a second
   int polls = 1;
   while (!KeyWaiting()) ++polls;
   EXPECT_EQ(TakeKey(), 'q');
   // The first empty poll answers at once; the next one sleeps until the key
   // comes, so the wait costs two polls, not a busy loop.
-  EXPECT_EQ(host.Clock, 100'000'000u);
+  EXPECT_EQ(m.Host.Clock, 100'000'000u);
   EXPECT_EQ(polls, 2);
-  EXPECT_EQ(host.Idles, 1);
-  EXPECT_GE(host.Presents, polls - 1);
-  ResetMachine(nullptr);
+  EXPECT_EQ(m.Host.Idles, 1);
+  EXPECT_GE(m.Host.Presents, polls - 1);
 }
 
 TEST(Keyboard, LiveTakeWaitsWithoutSpinning) {
-  LiveHost host;
-  host.Arrivals.push_back({50'000'000, X(0x3B)});
-  ResetMachine(&host);
+  TestMachine m;
+  m.Host.Paced = false;
+  m.Host.Press(X(0x3B), 50'000'000);
   EXPECT_EQ(TakeKey(), 0);
   EXPECT_TRUE(KeyWaiting());
   EXPECT_EQ(TakeKey(), 0x3B);
-  EXPECT_EQ(host.Clock, 50'000'000u);
-  EXPECT_LE(host.Reads, 10);
-  ResetMachine(nullptr);
+  EXPECT_EQ(m.Host.Clock, 50'000'000u);
+  EXPECT_LE(m.Host.Reads, 10);
 }
 
 TEST(Keyboard, TheQueueHolds16KeysAndLeavesTheRestWithTheHost) {
-  LiveHost host;
+  TestMachine m;
+  m.Host.Paced = false;
   std::string typed = "abcdefghijklmnopqrstuvwxyz";
-  for (char c : typed) host.Arrivals.push_back({0, K(c)});
-  ResetMachine(&host);
+  m.Host.Type(typed);
   EXPECT_TRUE(KeyWaiting());
   EXPECT_EQ(Pc().QueueCount, KeyQueueSize);
-  EXPECT_EQ(host.Arrivals.size(), typed.size() - KeyQueueSize);
+  EXPECT_EQ(m.Host.KeysLeft(), typed.size() - KeyQueueSize);
   std::string got;
   while (KeyWaiting()) got += static_cast<char>(TakeKey());
   EXPECT_EQ(got, typed);
-  ResetMachine(nullptr);
 }
 
 TEST(Keyboard, RaiseBreakEmptiesTheQueueAndQueuesTheBreakKey) {

@@ -13,7 +13,7 @@ namespace qvx::info {
 // its row. Stops short of count, near the block's end, and at a row that a
 // tab makes too wide to be cut in bulk; the rows byte by byte take it from
 // there.
-void FindShortRows(TextRows& t, int32_t count);
+void FindShortRows(TextRows& t, int64_t count);
 
 // True where the search compares 32 bytes at a time (x86-64 with AVX2); set
 // false, it takes the build for every processor, as the tests do to compare.

@@ -32,7 +32,8 @@ LowBytes LowBytesOf(const uint8_t* p) {
   const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
   for (int at = 0; at < 64; at += 32) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
-    b.Low |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(v, top), zero)))}
+    b.Low |= uint64_t{static_cast<uint32_t>(
+                 _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(v, top), zero)))}
              << at;
     b.Lf |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)))} << at;
     b.Cr |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)))} << at;
@@ -42,7 +43,8 @@ LowBytes LowBytesOf(const uint8_t* p) {
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
   for (int at = 0; at < 64; at += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    b.Low |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, top), zero)))} << at;
+    b.Low |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, top), zero)))}
+             << at;
     b.Lf |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))} << at;
     b.Cr |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))} << at;
   }
@@ -71,12 +73,12 @@ int LowestBit(uint64_t bits) {
 
 // FindShortRows. Where the only low bytes among 64 are LFs and the CRs before
 // them, the lines end at the LFs; elsewhere each low byte is looked at.
-void FindShortRowsHere(TextRows& t, int32_t count) {
+void FindShortRowsHere(TextRows& t, int64_t count) {
   int32_t rowStart = t.Next;
-  int32_t rows = t.KnownRows;
-  int32_t marked = t.Stride - 1;
+  int64_t rows = t.KnownRows;
+  int64_t marked = t.Stride - 1;
   const uint8_t* block = t.Block;
-  bool other = false;  // a row to be found byte by byte
+  bool other = false;   // a row to be found byte by byte
   int32_t widened = 0;  // columns the tabs in the row add to its bytes
   auto found = [&](int32_t next) {
     if ((rows & marked) == 0) {

@@ -4,6 +4,6 @@
 
 namespace qvx::info {
 
-void FindShortRowsWide(TextRows& t, int32_t count) { FindShortRowsHere(t, count); }
+void FindShortRowsWide(TextRows& t, int64_t count) { FindShortRowsHere(t, count); }
 
 }  // namespace qvx::info

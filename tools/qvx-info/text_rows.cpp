@@ -1,7 +1,7 @@
 #include "tools/qvx-info/text_rows.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "platform/runtime_error.h"
@@ -16,18 +16,18 @@ void NoteError(TextRows& t) {
   if (t.Error == 0) t.Error = code;
 }
 
-int32_t Position(const TextRows& t) { return t.BlockStart + t.Next; }
+int64_t Position(const TextRows& t) { return t.BlockStart + t.Next; }
 
 // The block that holds the given offset; a failed or short read ends the
 // text there.
-void Fill(TextRows& t, int32_t offset) {
+void Fill(TextRows& t, int64_t offset) {
   t.BlockStart = offset;
   t.BlockFill = 0;
   t.Next = 0;
   t.SpecialAt = -1;
   if (t.Error != 0 || offset >= t.Size) return;
-  int32_t want = t.Size - offset < ReadBlock ? t.Size - offset : ReadBlock;
-  SeekRecord(t.File, offset);
+  auto want = static_cast<int32_t>(t.Size - offset < ReadBlock ? t.Size - offset : ReadBlock);
+  SeekLongRecord(t.File, offset);
   int32_t got = 0;
   ReadRecords(t.File, t.Block, want, &got);
   NoteError(t);
@@ -37,9 +37,9 @@ void Fill(TextRows& t, int32_t offset) {
   t.BlockFill = got;
 }
 
-void SeekTo(TextRows& t, int32_t offset) {
+void SeekTo(TextRows& t, int64_t offset) {
   if (offset >= t.BlockStart && offset < t.BlockStart + t.BlockFill) {
-    t.Next = offset - t.BlockStart;
+    t.Next = static_cast<int32_t>(offset - t.BlockStart);
     t.SpecialAt = -1;
     return;
   }
@@ -58,37 +58,40 @@ int Peek(TextRows& t) {
 
 void Skip(TextRows& t) { ++t.Next; }
 
+// Takes the line end (LF, CR LF or a lone CR) that comes next, if one does.
+bool TakeLineEnd(TextRows& t) {
+  int c = Peek(t);
+  if (c != '\n' && c != '\r') return false;
+  Skip(t);
+  if (c == '\r' && Peek(t) == '\n') Skip(t);
+  return true;
+}
+
+// A character at the column of the row (a tab as blanks to the next stop,
+// within the row); returns the column after it. Only the columns are
+// counted when there is no row to fill.
+int PutCharacter(Row* row, int column, uint8_t c) {
+  int end = column + 1;
+  if (c == '\t') {
+    end = (column / TabWidth + 1) * TabWidth;
+    if (end > RowWidth) end = RowWidth;
+    c = ' ';
+  }
+  if (row)
+    for (int i = column; i < end; ++i) row->Cells[i] = c;
+  return end;
+}
+
 // One screen row from the present position; false at the end of the text.
 // A line end that follows a full row belongs to that row, so a line of
 // exactly 80 columns takes one row.
 bool ReadRow(TextRows& t, Row* row) {
   if (Peek(t) < 0) return false;
   int column = 0;
-  for (;;) {
-    int c = Peek(t);
-    if (c < 0) break;
-    if (c == '\n') {
-      Skip(t);
-      break;
-    }
-    if (c == '\r') {
-      Skip(t);
-      if (Peek(t) == '\n') Skip(t);
-      break;
-    }
-    if (column == RowWidth) break;
+  while (Peek(t) >= 0 && !TakeLineEnd(t) && column < RowWidth) {
+    auto c = static_cast<uint8_t>(Peek(t));
     Skip(t);
-    if (c == '\t') {
-      int stop = (column / TabWidth + 1) * TabWidth;
-      if (stop > RowWidth) stop = RowWidth;
-      while (column < stop) {
-        if (row) row->Cells[column] = ' ';
-        ++column;
-      }
-    } else {
-      if (row) row->Cells[column] = static_cast<uint8_t>(c);
-      ++column;
-    }
+    column = PutCharacter(row, column, c);
   }
   if (row) row->Length = column;
   return true;
@@ -141,8 +144,7 @@ bool SkipRow(TextRows& t) {
       t.Next = at;  // the tab begins the next row
       return true;
     }
-    column = (column / TabWidth + 1) * TabWidth;
-    if (column > RowWidth) column = RowWidth;
+    column = PutCharacter(nullptr, column, c);
     ++at;
   }
 }
@@ -150,7 +152,7 @@ bool SkipRow(TextRows& t) {
 }  // namespace
 
 // The stride is a power of two, so the test for a marked row is a mask.
-void AddRowMark(TextRows& t, int32_t row, int32_t offset) {
+void AddRowMark(TextRows& t, int64_t row, int64_t offset) {
   if ((row & (t.Stride - 1)) != 0) return;
   if (row / t.Stride >= RowMarks) {
     // Keep every other mark and double the stride.
@@ -160,7 +162,7 @@ void AddRowMark(TextRows& t, int32_t row, int32_t offset) {
     if ((row & (t.Stride - 1)) != 0) return;
   }
   t.Marks[row / t.Stride] = offset;
-  t.MarkCount = row / t.Stride + 1;
+  t.MarkCount = static_cast<int>(row / t.Stride) + 1;
 }
 
 void OpenTextRows(TextRows& t, const FileName& name) {
@@ -179,9 +181,9 @@ void OpenTextRows(TextRows& t, const FileName& name) {
     t.AllKnown = true;
     return;
   }
-  t.Size = RecordCount(t.File);
+  t.Size = LongRecordCount(t.File);
   NoteError(t);
-  if (t.Size <= CountAtOpen) FindRows(t, INT32_MAX);
+  if (t.Size <= CountAtOpen) FindRows(t, INT64_MAX);
 }
 
 void CloseTextRows(TextRows& t) {
@@ -190,13 +192,13 @@ void CloseTextRows(TextRows& t) {
   TakeIoResult();
 }
 
-void FindRows(TextRows& t, int32_t count) {
+void FindRows(TextRows& t, int64_t count) {
   if (t.AllKnown || t.KnownRows >= count) return;
   SeekTo(t, t.KnownEnd);
   while (t.KnownRows < count) {
     FindShortRows(t, count);
     if (t.KnownRows >= count) break;
-    int32_t start = Position(t);
+    int64_t start = Position(t);
     if (!SkipRow(t)) {
       t.AllKnown = true;
       break;
@@ -207,15 +209,15 @@ void FindRows(TextRows& t, int32_t count) {
   }
 }
 
-int32_t RowOffset(TextRows& t, int32_t r) {
+int64_t RowOffset(TextRows& t, int64_t r) {
   if (r >= t.KnownRows) return t.KnownEnd;
-  int mark = r / t.Stride;
+  auto mark = static_cast<int>(r / t.Stride);
   SeekTo(t, t.Marks[mark]);
-  for (int32_t skip = r - mark * t.Stride; skip > 0; --skip) ReadRow(t, nullptr);
+  for (int64_t skip = r - mark * t.Stride; skip > 0; --skip) ReadRow(t, nullptr);
   return Position(t);
 }
 
-int ReadRows(TextRows& t, int32_t first, Row* out, int max) {
+int ReadRows(TextRows& t, int64_t first, Row* out, int max) {
   if (first >= t.KnownRows) return 0;
   SeekTo(t, RowOffset(t, first));
   int n = 0;

@@ -1,5 +1,5 @@
 // The installer program that qvx-pack carries, and how to find the package
-// description block in it and in a finished installer.
+// description block in it (inspect/installer_file.h).
 #pragma once
 
 #include <cstddef>
@@ -7,18 +7,18 @@
 #include <optional>
 #include <span>
 
+#include "inspect/installer_file.h"
+#include "installer/package/package_description.h"
+
 namespace qvx::pack {
 
 // The bare installer program, its block still empty, as it was built with
 // this qvx-pack.
 std::span<const uint8_t> BareInstaller();
 
-// The offset of the package description block: the first occurrence of its
-// signature, when the whole block fits behind it.
-std::optional<size_t> FindPackageBlock(std::span<const uint8_t> bytes, size_t from = 0);
-
-// Where a 64-bit little-endian ELF executable's own bytes end: behind its
-// headers, segments and sections. Anything after that is appended data.
-std::optional<uint64_t> ElfImageEnd(std::span<const uint8_t> file);
+// The package description block in an installer or in the bare program.
+inline std::optional<size_t> FindPackageBlock(std::span<const uint8_t> bytes, size_t from = 0) {
+  return inspect::FindPackageBlock(bytes, PackageSignature, from);
+}
 
 }  // namespace qvx::pack

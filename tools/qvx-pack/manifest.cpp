@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tools/picture-check/picture_check.h"
+#include "tools/qvx-pack/manifest_text.h"
 #include "tools/qvx-pack/package_rules.h"
 
 namespace qvx::pack {
@@ -16,6 +17,10 @@ namespace qvx::pack {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Far more than 18 rows and their comments take; a larger file is no manifest
+// and is not read into memory.
+constexpr int64_t LargestManifest = 1 << 20;
 
 // Collects the messages of one manifest, each naming the file, the line and
 // the field it is about.
@@ -75,11 +80,18 @@ bool SourceSize(const fs::path& path, int64_t& size, std::string& problem) {
   return true;
 }
 
-// Reads a whole regular file, or explains why it cannot.
-bool ReadWhole(const fs::path& path, std::vector<uint8_t>& bytes, std::string& problem) {
-  int64_t size = 0;
+// Reads a whole regular file, or explains why it cannot. A file larger than
+// most is not read at all (size tells how large), so that a huge or sparse
+// file never has to fit in memory.
+bool ReadWhole(const fs::path& path, int64_t most, std::vector<uint8_t>& bytes, int64_t& size,
+               std::string& problem) {
+  size = 0;
   int fd = OpenRegularFile(path, size, problem);
   if (fd < 0) return false;
+  if (size > most) {
+    close(fd);
+    return false;
+  }
   bytes.resize(static_cast<size_t>(size));
   size_t have = 0;
   while (have < bytes.size()) {
@@ -115,8 +127,10 @@ void ReadPicture(const toml::table& top, const fs::path& base, Manifest& m, Repo
   }
   std::string name = **node->as_string();
   std::string problem;
-  if (!ReadWhole(base / name, m.Picture, problem)) {
-    report.Error(LineOf(*node), "picture: ", Quoted(name) + " " + problem);
+  int64_t size = 0;
+  if (!ReadWhole(base / name, ScreenPictureBytes, m.Picture, size, problem)) {
+    report.Error(LineOf(*node), "picture: ",
+                 Quoted(name) + (problem.empty() ? ": " + PictureSizeProblem(size) : " " + problem));
     return;
   }
   for (const PictureFinding& finding : CheckPicture(m.Picture))
@@ -160,31 +174,81 @@ void ReadRelease(const toml::table& top, Manifest& m, Reporter& report) {
   }
 }
 
+// The row's kind and its name; false, with the reason reported, for a row
+// that is neither kind or both or whose name is no text. where gains the
+// name; problem is what is wrong with it as an item name, if anything.
+bool ReadKindAndName(const toml::table& row, ManifestRow& r, std::string& where, std::string& problem,
+                     Reporter& report) {
+  const toml::node* file = row.get("file");
+  const toml::node* dir = row.get("dir");
+  if (file && dir) {
+    report.Error(r.Line, where + ": ", "holds both file and dir; a row is a file row or a directory row");
+    return false;
+  }
+  if (!file && !dir) {
+    report.Error(r.Line, where + ": ",
+                 "is neither a file row (file = \"NAME\") nor a directory row (dir = \"NAME\")");
+    return false;
+  }
+  r.Kind = file ? FileKind : DirectoryKind;
+  const char* nameKey = file ? "file" : "dir";
+  const toml::node* name = StringField(row, nameKey, where + ": " + nameKey, report);
+  if (!name) return false;
+  r.Name = **name->as_string();
+  where += " (" + std::string(nameKey) + " " + Quoted(r.Name) + ")";
+  problem = ItemNameProblem(r.Name);
+  if (!problem.empty()) report.Error(LineOf(*name), where + ": " + nameKey + ": ", problem);
+  return true;
+}
+
+void ReadWiden(const toml::node& widen, const std::string& where, ManifestRow& r, Reporter& report) {
+  if (!widen.is_boolean()) {
+    report.Error(LineOf(widen), where + ": widen: ", "must be true or false");
+    return;
+  }
+  r.Widen = **widen.as_boolean();
+  if (r.Widen && (r.Name.empty() || r.Name.back() != WidenedMark))
+    report.Error(LineOf(widen), where + ": widen: ",
+                 "only a file whose name ends in \"_\" is stored widened; the installer converts no other");
+}
+
+// The file row's source (the item's own name beside the manifest when it
+// names none) and the size it will take in the payload; false, with the
+// reason reported, when there is no such file to read.
+bool ReadSource(const toml::table& row, const fs::path& base, const std::string& where, ManifestRow& r,
+                Reporter& report) {
+  const toml::node* source = row.get("source");
+  std::string sourceName = r.Name;
+  uint32_t sourceLine = r.Line;
+  if (source) {
+    if (!StringField(row, "source", where + ": source", report)) return false;
+    sourceName = **source->as_string();
+    sourceLine = LineOf(*source);
+  }
+  r.Source = base / sourceName;
+  std::string problem;
+  if (!SourceSize(r.Source, r.SourceSize, problem)) {
+    report.Error(sourceLine, where + ": source: ", Quoted(sourceName) + " " + problem);
+    return false;
+  }
+  r.StoredSize = r.Widen ? 2 * r.SourceSize : r.SourceSize;
+  if (r.StoredSize > INT32_MAX) {
+    report.Error(sourceLine, where + ": source: ",
+                 Quoted(sourceName) + " is " + std::to_string(r.SourceSize) + " bytes" +
+                     (r.Widen ? " (" + std::to_string(r.StoredSize) + " widened)" : "") +
+                     "; an item holds at most 2147483647");
+    r.StoredSize = 0;
+  }
+  return true;
+}
+
 void ReadRow(const toml::table& row, int number, const fs::path& base, Manifest& m, Reporter& report) {
   ManifestRow r;
   r.Number = number;
   r.Line = LineOf(row);
   std::string where = "row " + std::to_string(number);
-  const toml::node* file = row.get("file");
-  const toml::node* dir = row.get("dir");
-
-  if (file && dir) {
-    report.Error(r.Line, where + ": ", "holds both file and dir; a row is a file row or a directory row");
-    return;
-  }
-  if (!file && !dir) {
-    report.Error(r.Line, where + ": ",
-                 "is neither a file row (file = \"NAME\") nor a directory row (dir = \"NAME\")");
-    return;
-  }
-  r.Kind = file ? FileKind : DirectoryKind;
-  const char* nameKey = file ? "file" : "dir";
-  const toml::node* name = StringField(row, nameKey, where + ": " + nameKey, report);
-  if (!name) return;
-  r.Name = **name->as_string();
-  where += " (" + std::string(nameKey) + " " + Quoted(r.Name) + ")";
-  std::string problem = ItemNameProblem(r.Name);
-  if (!problem.empty()) report.Error(LineOf(*name), where + ": " + nameKey + ": ", problem);
+  std::string problem;
+  if (!ReadKindAndName(row, r, where, problem, report)) return;
   for (auto&& [key, value] : row) {
     if (key != "file" && key != "dir" && key != "source" && key != "widen")
       report.Error(LineOf(value), where + ": " + std::string(key.str()) + ": ",
@@ -199,45 +263,13 @@ void ReadRow(const toml::table& row, int number, const fs::path& base, Manifest&
     m.Rows.push_back(r);
     return;
   }
-
-  if (widen) {
-    if (!widen->is_boolean()) {
-      report.Error(LineOf(*widen), where + ": widen: ", "must be true or false");
-    } else {
-      r.Widen = **widen->as_boolean();
-      if (r.Widen && (r.Name.empty() || r.Name.back() != WidenedMark))
-        report.Error(
-            LineOf(*widen), where + ": widen: ",
-            "only a file whose name ends in \"_\" is stored widened; the installer converts no other");
-    }
-  }
-
+  if (widen) ReadWiden(*widen, where, r, report);
   // A file named after a refused item name would only repeat that refusal.
   if (!source && !problem.empty()) {
     m.Rows.push_back(r);
     return;
   }
-  std::string sourceName = r.Name;
-  uint32_t sourceLine = r.Line;
-  if (source) {
-    if (!StringField(row, "source", where + ": source", report)) return;
-    sourceName = **source->as_string();
-    sourceLine = LineOf(*source);
-  }
-  r.Source = base / sourceName;
-  if (!SourceSize(r.Source, r.SourceSize, problem)) {
-    report.Error(sourceLine, where + ": source: ", Quoted(sourceName) + " " + problem);
-    return;
-  }
-  r.StoredSize = r.Widen ? 2 * r.SourceSize : r.SourceSize;
-  if (r.StoredSize > INT32_MAX) {
-    report.Error(sourceLine, where + ": source: ",
-                 Quoted(sourceName) + " is " + std::to_string(r.SourceSize) + " bytes" +
-                     (r.Widen ? " (" + std::to_string(r.StoredSize) + " widened)" : "") +
-                     "; an item holds at most 2147483647");
-    r.StoredSize = 0;
-  }
-  m.Rows.push_back(r);
+  if (ReadSource(row, base, where, r, report)) m.Rows.push_back(r);
 }
 
 void PlaceRows(int64_t imageSize, Manifest& m, Reporter& report) {
@@ -256,45 +288,36 @@ void PlaceRows(int64_t imageSize, Manifest& m, Reporter& report) {
   }
 }
 
-}  // namespace
-
-Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages) {
-  Manifest m;
-  m.File = file;
-  Reporter report(m.File, messages);
-
-  std::vector<uint8_t> bytes;
-  std::string problem;
-  if (!ReadWhole(file, bytes, problem)) {
-    report.Error(0, "", "the manifest " + problem);
-    return m;
+// The text as TOML; false, with the reason reported, when it is none.
+bool ParseManifest(std::string_view text, const std::string& file, toml::table& top,
+                   ManifestMessages& messages, Reporter& report) {
+  ReaderText reader = TextForReader(text);
+  if (reader.Problem) {
+    report.Error(reader.Problem->Line, "", reader.Problem->Message);
+    return false;
   }
-  toml::table top;
   try {
-    top = toml::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file);
+    top = toml::parse(reader.Ascii, file);
   } catch (const toml::parse_error& e) {
-    messages.Errors.push_back(file + ":" + std::to_string(e.source().begin.line) + ":" +
-                              std::to_string(e.source().begin.column) +
+    uint32_t line = e.source().begin.line;
+    messages.Errors.push_back(file + ":" + std::to_string(line) + ":" +
+                              std::to_string(reader.ManifestColumn(line, e.source().begin.column)) +
                               ": error: " + std::string(e.description()));
-    return m;
+    return false;
   }
-  fs::path base = fs::path(file).parent_path();
+  return true;
+}
 
-  for (auto&& [key, value] : top) {
-    if (key != "picture" && key != "release" && key != "row")
-      report.Error(LineOf(value), std::string(key.str()) + ": ",
-                   "unknown field; a manifest holds picture, [release] and [[row]] tables");
-  }
-  ReadPicture(top, base, m, report);
-  ReadRelease(top, m, report);
-
+// The [[row]] tables, each read in order, count set to how many there are;
+// false when "row" is no list of tables and nothing was read.
+bool ReadRows(const toml::table& top, const fs::path& base, Manifest& m, size_t& count, Reporter& report) {
   const toml::node* rows = top.get("row");
   const toml::array* list = rows ? rows->as_array() : nullptr;
   if (rows && (!list || !list->is_array_of_tables())) {
     report.Error(LineOf(*rows), "row: ", "must be [[row]] tables, one per package row");
-    return m;
+    return false;
   }
-  size_t count = list ? list->size() : 0;
+  count = list ? list->size() : 0;
   if (count != PackageRowCount) {
     uint32_t line = count > PackageRowCount ? LineOf(*list->get(PackageRowCount)) : 0;
     // The installer re-enters an existing directory without a byte of the
@@ -310,25 +333,70 @@ Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessag
   }
   for (size_t i = 0; i < count; ++i)
     ReadRow(*list->get(i)->as_table(), static_cast<int>(i) + 1, base, m, report);
+  return true;
+}
 
-  PlaceRows(imageSize, m, report);
-
+// The rules that rows break together: names that clash, and the viewer the
+// installer starts at its end.
+void CheckAcrossRows(const Manifest& m, Reporter& report) {
   std::vector<RowKindAndName> kinds;
   for (const ManifestRow& r : m.Rows) kinds.push_back({r.Kind, r.Name});
-  if (m.Rows.size() == count) {
-    for (const RowClash& c : RowClashes(kinds)) {
-      const ManifestRow& r = m.Rows[static_cast<size_t>(c.Row - 1)];
-      report.Error(r.Line,
-                   "row " + std::to_string(r.Number) + " (" + (r.Kind == FileKind ? "file " : "dir ") +
-                       Quoted(r.Name) + "): ",
-                   c.Problem);
-    }
+  for (const RowClash& c : RowClashes(kinds)) {
+    const ManifestRow& r = m.Rows[static_cast<size_t>(c.Row - 1)];
+    report.Error(r.Line,
+                 "row " + std::to_string(r.Number) + " (" + (r.Kind == FileKind ? "file " : "dir ") +
+                     Quoted(r.Name) + "): ",
+                 c.Problem);
   }
-  if (m.Rows.size() == count && ViewerRow(kinds) == 0)
+  if (ViewerRow(kinds) == 0)
     report.Warning(0, std::string("no directory row ") + Quoted(ViewerDirectory) + " followed by the file " +
                           Quoted(ViewerFile) + "; the installer ends by starting " +
                           Plain(ViewerPath).substr(1) + " in the " +
                           "destination and will find nothing to start");
+}
+
+}  // namespace
+
+Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages) {
+  Manifest m;
+  m.File = file;
+  Reporter report(m.File, messages);
+
+  std::vector<uint8_t> bytes;
+  std::string problem;
+  int64_t size = 0;
+  if (!ReadWhole(file, LargestManifest, bytes, size, problem)) {
+    if (problem.empty())
+      problem = "holds " + std::to_string(size) + " bytes, more than the " + std::to_string(LargestManifest) +
+                " a manifest may hold";
+    report.Error(0, "", "the manifest " + problem);
+    return m;
+  }
+  return ReadManifestText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file,
+                          imageSize, messages);
+}
+
+Manifest ReadManifestText(std::string_view text, const std::string& file, int64_t imageSize,
+                          ManifestMessages& messages) {
+  Manifest m;
+  m.File = file;
+  Reporter report(m.File, messages);
+  toml::table top;
+  if (!ParseManifest(text, file, top, messages, report)) return m;
+  fs::path base = fs::path(file).parent_path();
+
+  for (auto&& [key, value] : top) {
+    if (key != "picture" && key != "release" && key != "row")
+      report.Error(LineOf(value), std::string(key.str()) + ": ",
+                   "unknown field; a manifest holds picture, [release] and [[row]] tables");
+  }
+  ReadPicture(top, base, m, report);
+  ReadRelease(top, m, report);
+  size_t count = 0;
+  if (!ReadRows(top, base, m, count, report)) return m;
+  PlaceRows(imageSize, m, report);
+  // The rules across rows need every row.
+  if (m.Rows.size() == count) CheckAcrossRows(m, report);
   return m;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "installer/package/package_description.h"
@@ -42,5 +43,9 @@ struct ManifestMessages {
 // imageSize bytes before the payload. The manifest is good for a build when
 // no error was found.
 Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages);
+// The same for a manifest's text already read; file names it in messages,
+// and the paths it gives are taken relative to file's folder.
+Manifest ReadManifestText(std::string_view text, const std::string& file, int64_t imageSize,
+                          ManifestMessages& messages);
 
 }  // namespace qvx::pack
