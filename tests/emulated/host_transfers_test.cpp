@@ -412,19 +412,21 @@ TEST_F(HostTransfers, AQuotaStopsTheSameCallWithTheSameBytes) {
 }
 
 // A file whose host reads fail part of the way in: /proc/self/mem over a
-// mapping with nothing mapped behind it. The read-ahead meets the failure
-// first; the call that needs the bytes reports it, as it always did.
+// mapping with nothing mapped behind it. The host gives the bytes before the
+// hole and fails at it, the read-ahead too; the call that needs the bytes
+// past the hole reports the failure, as it always did.
 TEST_F(HostTransfers, AReadErrorStopsTheSameCall) {
+  // An address a seek of one-byte records reaches: below 2 GiB.
   constexpr uintptr_t At = 0x50000000;
-  constexpr size_t Mapped = 5 << 19;  // 2.5 MiB
+  auto address = [](uintptr_t a) { return reinterpret_cast<void*>(a); };  // NOLINT(performance-no-int-to-ptr)
+  constexpr size_t Mapped = 5 << 19;                                      // 2.5 MiB
   // Calls of a size that the end of the mapping falls inside of.
   constexpr int64_t Block = 3000;
-  void* area = mmap(reinterpret_cast<void*>(At), Mapped, PROT_READ | PROT_WRITE,
+  void* area = mmap(address(At), Mapped, PROT_READ | PROT_WRITE,
                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-  void* behind = mmap(reinterpret_cast<void*>(At + (3 << 20)), 1 << 20, PROT_NONE,
+  void* behind = mmap(address(At + (3 << 20)), 1 << 20, PROT_NONE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-  if (area != reinterpret_cast<void*>(At) || behind == MAP_FAILED)
-    GTEST_SKIP() << "the address range is taken";
+  if (area != address(At) || behind == MAP_FAILED) GTEST_SKIP() << "the address range is taken";
   munmap(behind, 1 << 20);
   std::string bytes = Pattern(Mapped, 6);
   std::memcpy(area, bytes.data(), Mapped);

@@ -16,6 +16,8 @@
 
 namespace qvx::info {
 
+// Each file that includes this builds its own copy, for its processor.
+// NOLINTBEGIN(misc-definitions-in-headers)
 namespace {
 
 // Among the 64 bytes at p, one bit for each: the bytes below 14 (the line
@@ -71,74 +73,102 @@ int LowestBit(uint64_t bits) {
 #endif
 }
 
-// FindShortRows. Where the only low bytes among 64 are LFs and the CRs before
-// them, the lines end at the LFs; elsewhere each low byte is looked at.
-void FindShortRowsHere(TextRows& t, int64_t count) {
-  int32_t rowStart = t.Next;
-  int64_t rows = t.KnownRows;
-  int64_t marked = t.Stride - 1;
-  const uint8_t* block = t.Block;
-  bool other = false;   // a row to be found byte by byte
-  int32_t widened = 0;  // columns the tabs in the row add to its bytes
-  auto found = [&](int32_t next) {
-    if ((rows & marked) == 0) {
-      AddRowMark(t, rows, t.BlockStart + rowStart);
-      marked = t.Stride - 1;
+// FindShortRows, over one block: the rows found so far, the row being
+// followed, and whether a row must be left to the search byte by byte.
+class ShortRows {
+ public:
+  ShortRows(TextRows& t, int64_t count)
+      : T(t), Count(count), Rows(t.KnownRows), Marked(t.Stride - 1), RowStart(t.Next) {}
+
+  void Find() {
+    // At most 64 lines end in 64 bytes, and one more row may be cut from a
+    // long one, so the rows found never pass count.
+    for (int32_t base = T.Next; !Other && Count - Rows > 66 && T.BlockFill - base > 64; base += 64) {
+      const uint8_t* p = T.Block + base;
+      LowBytes b = LowBytesOf(p);
+      uint64_t lfAfter = b.Lf >> 1 | uint64_t{p[64] == '\n'} << 63;
+      uint64_t paired = b.Cr & lfAfter;  // the CRs of CR LFs
+      if ((b.Low & ~b.Lf & ~paired) == 0 && !Widened)
+        AtLineFeeds(base, b.Lf, paired << 1 | uint64_t{base > RowStart && p[-1] == '\r'});
+      else
+        AtLowBytes(base, b.Low);
+      GoOnPast(base + 64);
     }
-    ++rows;
-    rowStart = next;
-  };
-  // The line that ends at at, whose last column is at last.
-  auto row = [&](int32_t at, int32_t last) {
-    if (widened) {
-      other = last - rowStart + widened > RowWidth;
-      if (!other) found(at + 1);
-      widened = 0;
+    T.KnownRows = Rows;
+    T.Next = RowStart;
+    T.KnownEnd = T.BlockStart + RowStart;
+  }
+
+ private:
+  // Only LFs end lines here; crBefore has the bit of each LF after a CR.
+  void AtLineFeeds(int32_t base, uint64_t ends, uint64_t crBefore) {
+    for (; ends && !Other; ends &= ends - 1) {
+      int bit = LowestBit(ends);
+      Line(base + bit, base + bit - static_cast<int32_t>(crBefore >> bit & 1));
+    }
+  }
+
+  void AtLowBytes(int32_t base, uint64_t low) {
+    for (; low && !Other; low &= low - 1) {
+      int32_t at = base + LowestBit(low);
+      uint8_t c = T.Block[at];
+      if (c == '\t') Tab(at);
+      bool lineEnd = c == '\n' || (c == '\r' && T.Block[at + 1] != '\n');
+      // The CR of a CR LF counts as the row's last column.
+      if (lineEnd) Line(at, c == '\n' && at > RowStart && T.Block[at - 1] == '\r' ? at - 1 : at);
+    }
+  }
+
+  // The row ends before at, the next one begins at next.
+  void Found(int32_t next) {
+    if ((Rows & Marked) == 0) {
+      AddRowMark(T, Rows, T.BlockStart + RowStart);
+      Marked = T.Stride - 1;
+    }
+    ++Rows;
+    RowStart = next;
+  }
+
+  // The line that ends at at, its last column at last: a row for each 80
+  // columns, or one row as wide as its tabs make it.
+  void Line(int32_t at, int32_t last) {
+    if (Widened) {
+      Other = last - RowStart + Widened > RowWidth;
+      if (!Other) Found(at + 1);
+      Widened = 0;
       return;
     }
-    while (last - rowStart > RowWidth) found(rowStart + RowWidth);
-    found(at + 1);
-  };
-  // A tab goes on to the next multiple of eight columns.
-  auto tab = [&](int32_t at) {
-    int32_t column = at - rowStart + widened;
-    other = column >= RowWidth;
-    int32_t stop = (column / TabWidth + 1) * TabWidth;
-    widened += (stop > RowWidth ? RowWidth : stop) - column - 1;
-  };
-  // At most 64 lines end in 64 bytes, and one more row may be cut from a long
-  // one, so the rows found never pass count.
-  for (int32_t base = t.Next; !other && count - rows > 66 && t.BlockFill - base > 64; base += 64) {
-    const uint8_t* p = block + base;
-    LowBytes b = LowBytesOf(p);
-    uint64_t lfAfter = b.Lf >> 1 | uint64_t{p[64] == '\n'} << 63;
-    uint64_t paired = b.Cr & lfAfter;  // CRs of CR LFs
-    if ((b.Low & ~b.Lf & ~paired) == 0 && !widened) {
-      uint64_t crBefore = paired << 1 | uint64_t{base > rowStart && p[-1] == '\r'};
-      for (uint64_t ends = b.Lf; ends && !other; ends &= ends - 1) {
-        int bit = LowestBit(ends);
-        row(base + bit, base + bit - static_cast<int32_t>(crBefore >> bit & 1));
-      }
-    } else {
-      for (uint64_t low = b.Low; low && !other; low &= low - 1) {
-        int32_t at = base + LowestBit(low);
-        uint8_t c = block[at];
-        if (c == '\t') tab(at);
-        if (c != '\n' && !(c == '\r' && block[at + 1] != '\n')) continue;
-        // A line end: the CR of a CR LF counts as the row's last column.
-        row(at, c == '\n' && at > rowStart && block[at - 1] == '\r' ? at - 1 : at);
-      }
-    }
-    // A line going on past these bytes fills the rows that no line end can
-    // come into any more.
-    other = other || (widened && base + 64 - rowStart + widened > RowWidth + 1);
-    while (!other && base + 64 - rowStart > RowWidth + 1) found(rowStart + RowWidth);
+    while (last - RowStart > RowWidth) Found(RowStart + RowWidth);
+    Found(at + 1);
   }
-  t.KnownRows = rows;
-  t.Next = rowStart;
-  t.KnownEnd = t.BlockStart + rowStart;
-}
+
+  // A tab goes on to the next multiple of eight columns.
+  void Tab(int32_t at) {
+    int32_t column = at - RowStart + Widened;
+    Other = column >= RowWidth;
+    int32_t stop = (column / TabWidth + 1) * TabWidth;
+    Widened += (stop > RowWidth ? RowWidth : stop) - column - 1;
+  }
+
+  // A line going on past end fills the rows that no line end can come into
+  // any more; one that tabs widen is left to the search byte by byte.
+  void GoOnPast(int32_t end) {
+    if (Widened && end - RowStart + Widened > RowWidth + 1) Other = true;
+    while (!Other && end - RowStart > RowWidth + 1) Found(RowStart + RowWidth);
+  }
+
+  TextRows& T;
+  int64_t Count;
+  int64_t Rows;
+  int64_t Marked;  // a row is marked when these bits of its number are 0
+  int32_t RowStart;
+  int32_t Widened = 0;  // columns the tabs in the row add to its bytes
+  bool Other = false;   // a row to be found byte by byte
+};
+
+void FindShortRowsHere(TextRows& t, int64_t count) { ShortRows(t, count).Find(); }
 
 }  // namespace
+// NOLINTEND(misc-definitions-in-headers)
 
 }  // namespace qvx::info
