@@ -65,24 +65,30 @@ offset=$(($(stat -c %s "$work/big/installer") - 18 * size))
 sizes=$(for n in $(seq 1 18); do printf '%s ' $size; done)
 
 fresh() { rm -rf "$work/run" && mkdir -p "$work/run/DEST" && sync; }
-big_install() {
+# Each run in a shell of its own, in the scratch directory.
+big_install() (
   cd "$work/run" && printf 'C:\\DEST\rkk' | QVX_DRIVE_C="$work/run" "$work/big/installer"
-}
-big_floor() {
+)
+big_floor() (
   # shellcheck disable=SC2086 # the sizes are words
   cd "$work/run" && "$floor" "$work/big/installer" "$offset" DEST $sizes
-}
+)
 fresh && big_install >/dev/null 2>&1 || true
 cmp -s "$work/run/DEST/FILE18.BIN" "$work/big/files/FILE18.BIN" || { echo "bench: the large install failed" >&2; exit 1; }
 : >"$work/tar.pairs"
 : >"$work/floor.pairs"
-for _ in $(seq 1 "$runs"); do
-  fresh
-  i=$(seconds big_install)
-  fresh
-  t=$(seconds tar -xf "$work/big/files.tar" -C "$work/run/DEST")
-  fresh
-  f=$(seconds big_floor)
+# The order turns round from run to run, so that neither side always comes
+# first after the other's files are gone.
+for n in $(seq 1 "$runs"); do
+  if [ $((n % 2)) -eq 1 ]; then
+    fresh && i=$(seconds big_install)
+    fresh && t=$(seconds tar -xf "$work/big/files.tar" -C "$work/run/DEST")
+    fresh && f=$(seconds big_floor)
+  else
+    fresh && f=$(seconds big_floor)
+    fresh && t=$(seconds tar -xf "$work/big/files.tar" -C "$work/run/DEST")
+    fresh && i=$(seconds big_install)
+  fi
   echo "$i $t" >>"$work/tar.pairs"
   echo "$i $f" >>"$work/floor.pairs"
 done
@@ -93,17 +99,20 @@ rm -rf "$work/big" "$work/run"
 # --- The sample package: its installer (the viewer it starts included)
 # against tar -xf of its files.
 (cd "$build/package-stage/files" && tar -cf "$work/sample.tar" .)
-sample_install() {
+sample_install() (
   cd "$work/run" && printf 'C:\\DEST\rkk\033' | QVX_DRIVE_C="$work/run" "$build/qvx-install"
-}
+)
 fresh && sample_install >/dev/null 2>&1 || true
 diff -r -q "$build/package-stage/files" "$work/run/DEST" >/dev/null || { echo "bench: the sample install failed" >&2; exit 1; }
 : >"$work/sample.pairs"
-for _ in $(seq 1 $((runs * 4))); do
-  fresh
-  i=$(seconds sample_install)
-  fresh
-  t=$(seconds tar -xf "$work/sample.tar" -C "$work/run/DEST")
+for n in $(seq 1 $((runs * 4))); do
+  if [ $((n % 2)) -eq 1 ]; then
+    fresh && i=$(seconds sample_install)
+    fresh && t=$(seconds tar -xf "$work/sample.tar" -C "$work/run/DEST")
+  else
+    fresh && t=$(seconds tar -xf "$work/sample.tar" -C "$work/run/DEST")
+    fresh && i=$(seconds sample_install)
+  fi
   echo "$i $t" >>"$work/sample.pairs"
 done
 stats <"$work/sample.pairs" | line "sample install" s "<= 1.5" "tar -xf"
@@ -134,7 +143,7 @@ PY
 last=$(tail -c 200 "$work/view/BIG.TXT" | tr -d '\r' | tail -n 1 | cut -c1-40)
 # Enter opens the file, End goes to its end; the input ends there, and so does
 # the viewer.
-view() { cd "$work/view" && printf '\r\033[F' | QVX_DRIVE_C="$work/view" ./QVX-INFO.EXE; }
+view() (cd "$work/view" && printf '\r\033[F' | QVX_DRIVE_C="$work/view" ./QVX-INFO.EXE)
 (cd "$work/view" && printf '\r\033[F' | QVX_DRIVE_C="$work/view" QVX_SCREEN_DUMP="$work/dump" ./QVX-INFO.EXE \
   >/dev/null 2>&1) || true
 grep -qF "$last" "$work/dump" || { echo "bench: the viewer did not show the end" >&2; exit 1; }

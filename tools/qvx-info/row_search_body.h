@@ -60,6 +60,30 @@ LowBytes LowBytesOf(const uint8_t* p) {
   return b;
 }
 
+int Ones(uint64_t bits) {
+#if defined(__POPCNT__)
+  return __builtin_popcountll(bits);
+#else
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+#endif
+}
+
+int HighestBit(uint64_t bits) {
+#if defined(__GNUC__)
+  return 63 - __builtin_clzll(bits);
+#else
+  int n = 63;
+  while (!(bits >> 63)) {
+    bits <<= 1;
+    --n;
+  }
+  return n;
+#endif
+}
+
 int LowestBit(uint64_t bits) {
 #if defined(__GNUC__)
   return __builtin_ctzll(bits);
@@ -101,11 +125,24 @@ class ShortRows {
 
  private:
   // Only LFs end lines here; crBefore has the bit of each LF after a CR.
+  // The first line may have begun long before; every later one is shorter
+  // than the 64 bytes, so it is one row and they are only counted.
   void AtLineFeeds(int32_t base, uint64_t ends, uint64_t crBefore) {
-    for (; ends && !Other; ends &= ends - 1) {
-      int bit = LowestBit(ends);
-      Line(base + bit, base + bit - static_cast<int32_t>(crBefore >> bit & 1));
+    if (!ends) return;
+    int first = LowestBit(ends);
+    Line(base + first, base + first - static_cast<int32_t>(crBefore >> first & 1));
+    uint64_t later = ends & (ends - 1);
+    if (!later || Other) return;
+    int n = Ones(later);
+    // The rows to mark among them: row j begins after the j-th LF.
+    for (int64_t r = (Rows + Marked) & ~Marked; r < Rows + n; r = (r + 1 + Marked) & ~Marked) {
+      uint64_t after = ends;
+      for (int64_t j = r - Rows; j > 0; --j) after &= after - 1;
+      AddRowMark(T, r, T.BlockStart + base + LowestBit(after) + 1);
+      Marked = T.Stride - 1;
     }
+    Rows += n;
+    RowStart = base + HighestBit(later) + 1;
   }
 
   void AtLowBytes(int32_t base, uint64_t low) {

@@ -1,5 +1,6 @@
 // The row search again, built for processors with AVX2 (the build gives
-// this file -mavx2); it only runs where the processor has it.
+// this file -mavx2, and the bit counts that every such processor has); it
+// only runs where the processor has it.
 #include "tools/qvx-info/row_search_body.h"
 
 namespace qvx::info {
