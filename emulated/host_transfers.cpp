@@ -100,11 +100,30 @@ void GiveBackBuffer(File& f) {
   f.WindowFill = 0;
 }
 
+// The room found at the last look, for the files of one owner and group on
+// one file system. The bytes written there use it up, and the room is looked
+// at again when it has been, and at least every RoomLookEvery bytes, so that
+// what others write meanwhile only ever meets the margin.
+struct Room {
+  bool Known = false;
+  dev_t Device = 0;
+  uid_t Owner = 0;
+  gid_t Group = 0;
+  int64_t Left = 0;
+};
+Room Looked;
+constexpr int64_t RoomLookEvery = int64_t{4} << 20;
+
+void Spend(const File& f, int64_t bytes) {
+  if (Looked.Known && Looked.Device == f.Device) Looked.Left -= bytes;
+}
+
 // Writes out what the file holds back; a failure leaves its code pending.
 void WriteOut(int fd, File& f) {
   int64_t done = 0;
   if (f.PendingFill == 0) return;
   if (uint16_t code = Transfer(fd, f.Buffer, f.PendingFill, f.PendingStart, done)) SetIoError(code);
+  Spend(f, done);
   f.PendingFill = 0;
   Publish();
 }
@@ -120,9 +139,16 @@ void MakeDirect(int fd, File& f) {
 
 // Room for one more transfer held back beside those held back already.
 bool CertainRoom(int fd, File& f) {
-  int64_t held = 1;
-  for (const File& other : Files) held += other.PendingFill > 0;
-  if (!f.NoRoom && RoomIsCertain(fd, f.Owner, f.Group, f.Position + TransferBytes, held * TransferBytes))
+  if (f.NoRoom) return false;
+  int64_t need = TransferBytes;
+  for (const File& other : Files) need += other.PendingFill > 0 ? TransferBytes : 0;
+  bool same = Looked.Known && Looked.Device == f.Device && Looked.Owner == f.Owner && Looked.Group == f.Group;
+  if (!same || Looked.Left < need) {
+    int64_t room = RoomOnDisk(fd, f.Owner, f.Group);
+    Looked = Room{true, f.Device, f.Owner, f.Group, room < RoomLookEvery ? room : RoomLookEvery};
+  }
+  // The file-size limit is the process's own, so it is asked every time.
+  if (Looked.Left >= need && static_cast<uint64_t>(f.Position + TransferBytes) <= FileSizeLimit())
     return true;
   // The disk only fills up as the file grows; later writes go out at once.
   f.NoRoom = true;
@@ -247,6 +273,7 @@ uint16_t WriteFile(int fd, const uint8_t* p, int64_t n) {
     return 0;
   }
   uint16_t code = Transfer(fd, p, n, f.Position, done);
+  Spend(f, done);
   f.Position += done;
   if (f.Position > f.Size) f.Size = f.Position;
   return code;

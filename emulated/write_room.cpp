@@ -33,53 +33,60 @@ long Quota(int fd, int command, int type, unsigned id, void* answer) {
   return syscall(SYS_quotactl_fd, fd, QCMD(command, type), id, answer);
 }
 
-// Whether the quotas in force on the file's file system let it grow by bytes
-// more; false when that cannot be told.
-bool QuotasAllow(int fd, uid_t owner, gid_t group, int64_t bytes) {
+// The bytes the file may still grow by under the quotas in force on its file
+// system: INT64_MAX without any, -1 when that cannot be told.
+int64_t QuotaRoom(int fd, uid_t owner, gid_t group) {
   // A kernel without the call answers any descriptor with ENOSYS; with it, a
   // file system without quotas answers ENOSYS only for a real one.
   static int known = -1;
   if (known < 0) known = Quota(-1, Q_GETINFO, USRQUOTA, 0, nullptr) != 0 && errno == EBADF;
-  if (!known) return false;
+  if (!known) return -1;
+  int64_t room = INT64_MAX;
   for (int type = USRQUOTA; type <= PRJQUOTA; ++type) {
     struct if_dqinfo info;
     if (Quota(fd, Q_GETINFO, type, 0, &info) != 0) {
       // None of the kind is in force (ESRCH), the file system has no quotas
       // (ENOSYS) or none of that kind (EINVAL).
       if (errno == ESRCH || errno == ENOSYS || errno == EINVAL) continue;
-      return false;
+      return -1;
     }
     unsigned id = type == USRQUOTA ? owner : group;
     struct fsxattr attributes = {};
     if (type == PRJQUOTA) {
-      if (ioctl(fd, FS_IOC_FSGETXATTR, &attributes) != 0) return false;
+      if (ioctl(fd, FS_IOC_FSGETXATTR, &attributes) != 0) return -1;
       id = attributes.fsx_projid;
     }
     struct if_dqblk usage;
-    if (Quota(fd, Q_GETQUOTA, type, id, &usage) != 0) return false;
+    if (Quota(fd, Q_GETQUOTA, type, id, &usage) != 0) return -1;
     // Past the soft limit the grace time may end at any moment, so the soft
     // limit counts as a limit too.
-    for (uint64_t blocks : {usage.dqb_bsoftlimit, usage.dqb_bhardlimit})
-      if (blocks != 0 && blocks * QIF_DQBLKSIZE < usage.dqb_curspace + static_cast<uint64_t>(bytes))
-        return false;
+    for (uint64_t blocks : {usage.dqb_bsoftlimit, usage.dqb_bhardlimit}) {
+      if (blocks == 0) continue;
+      int64_t left = static_cast<int64_t>(blocks * QIF_DQBLKSIZE) - static_cast<int64_t>(usage.dqb_curspace);
+      if (left < room) room = left;
+    }
   }
-  return true;
+  return room;
 }
 #else
-bool QuotasAllow(int, uid_t, gid_t, int64_t) { return false; }
+int64_t QuotaRoom(int, uid_t, gid_t) { return -1; }
 #endif
 
 }  // namespace
 
-bool RoomIsCertain(int fd, uid_t owner, gid_t group, int64_t end, int64_t bytes) {
-  bytes += Margin;
+int64_t RoomOnDisk(int fd, uid_t owner, gid_t group) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0 || !FreeSpaceExact(static_cast<long>(fs.f_type))) return 0;
+  int64_t free = static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_bsize);
+  int64_t quota = QuotaRoom(fd, owner, group);
+  int64_t certain = (quota < free ? quota : free) - Margin;
+  return certain > 0 ? certain : 0;
+}
+
+uint64_t FileSizeLimit() {
   // No limit is the largest number.
   struct rlimit limit;
-  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || static_cast<uint64_t>(end) > limit.rlim_cur) return false;
-  struct statfs fs;
-  if (fstatfs(fd, &fs) != 0 || !FreeSpaceExact(static_cast<long>(fs.f_type))) return false;
-  if (fs.f_bavail <= static_cast<uint64_t>(bytes) / static_cast<uint64_t>(fs.f_bsize)) return false;
-  return QuotasAllow(fd, owner, group, bytes);
+  return getrlimit(RLIMIT_FSIZE, &limit) == 0 ? limit.rlim_cur : 0;
 }
 
 }  // namespace qvx

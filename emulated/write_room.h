@@ -8,12 +8,13 @@
 
 namespace qvx {
 
-// True when bytes more bytes, the last of them before offset end of the
-// file, are certain to be written now: the file lies on a file system whose
-// free space is known to be exact (ext2/3/4, XFS, tmpfs) and that space, the
-// quotas of the file's owner, group and project and the file-size limit all
-// leave room for them and a margin besides. False whenever one of these
-// cannot be told.
-bool RoomIsCertain(int fd, uid_t owner, gid_t group, int64_t end, int64_t bytes);
+// The bytes more that the host is certain to take now on the file's file
+// system, under the quotas of its owner, group and project, with a margin
+// left over besides: 0 when any of these cannot be told, or the file system
+// is not one whose free space is known to be exact (ext2/3/4, XFS, tmpfs).
+int64_t RoomOnDisk(int fd, uid_t owner, gid_t group);
+// The file-size limit: no file may grow past it (the largest number when
+// there is none, 0 when it cannot be told).
+uint64_t FileSizeLimit();
 
 }  // namespace qvx

@@ -169,6 +169,7 @@ void OpenTextRows(TextRows& t, const FileName& name) {
   t.Error = 0;
   t.Size = 0;
   t.BlockStart = t.BlockFill = t.Next = 0;
+  t.SpecialAt = -1;
   t.Marks[0] = 0;
   t.MarkCount = 1;
   t.Stride = 16;

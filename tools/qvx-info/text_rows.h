@@ -37,8 +37,10 @@ struct TextRows {
   uint8_t Block[ReadBlock] = {};
   int64_t BlockStart = 0;
   int32_t BlockFill = 0;
-  int32_t Next = 0;        // position in the block
-  int32_t SpecialAt = -1;  // in the block: the first line end or tab from a row start, or BlockFill
+  int32_t Next = 0;  // position in the block
+  // In the block: the first line end or tab from a row start on, or
+  // BlockFill; -1, none looked for, from each fill on.
+  int32_t SpecialAt = -1;
 
   // Marks[i] is where row i * Stride begins. The stride doubles whenever the
   // table fills, so it always covers the rows found so far.
