@@ -10,6 +10,7 @@
 #include "emulated/drives.h"
 #include "emulated/host_directory.h"
 #include "emulated/host_errors.h"
+#include "platform/path_expansion.h"
 #include "platform/runtime_error.h"
 
 namespace qvx {
@@ -121,50 +122,8 @@ uint16_t FindEntry(const String& path) {
 }
 
 String ExpandPath(const String& path) {
-  // Long enough for the drive, the longest current directory and the path.
-  constexpr int WorkMax = 4 + DriveDirectoryMax + 1 + 255;
-  uint8_t work[WorkMax];
-  int length = 0;
-
-  uint8_t drive = static_cast<uint8_t>(CurrentDrive());
-  int from = 0;
-  if (path.Size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
-    drive = Upper(path[0]);
-    from = 2;
-  }
-  if (from >= path.Size() || path[from] != '\\') {
-    String cwd = DriveDirectory(static_cast<char>(drive));
-    work[length++] = '\\';
-    for (int i = 0; i < cwd.Size(); ++i) work[length++] = cwd[i];
-    if (!cwd.Empty()) work[length++] = '\\';
-  }
-  for (int i = from; i < path.Size(); ++i) work[length++] = path[i];
-
-  // The components are rewritten in place (the result never runs ahead of
-  // what it is made from); ".." takes back the last one kept but never the
-  // root's backslash. Empty components name nothing and go.
-  bool trailing = length > 1 && work[length - 1] == '\\';
-  int kept = 0;
-  for (int i = 1; i < length;) {
-    int end = i;
-    while (end < length && work[end] != '\\') ++end;
-    int n = end - i;
-    if (n == 2 && work[i] == '.' && work[i + 1] == '.') {
-      while (kept > 0 && work[--kept] != '\\') {
-      }
-    } else if (n > 0 && !(n == 1 && work[i] == '.')) {
-      work[kept++] = '\\';
-      for (int k = i; k < end; ++k) work[kept++] = Upper(work[k]);
-    }
-    i = end + 1;
-  }
-  if (kept == 0 || trailing) work[kept++] = '\\';
-
-  String out;
-  out.Append(drive);
-  out.Append(':');
-  out.Append(work, kept);
-  return out;
+  uint8_t drive = DriveOfPath(path, static_cast<uint8_t>(CurrentDrive()));
+  return ExpandPathOnDrive(path, drive, DriveDirectory(static_cast<char>(drive)));
 }
 
 }  // namespace qvx

@@ -22,17 +22,10 @@ void CheckIo(CallSite site) {
 }
 
 void RuntimeErrorStop(uint16_t code, CallSite site) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
-  char m[] = "Runtime error 000 at 0000:0000.\r\n";
-  m[14] = static_cast<char>('0' + code / 100 % 10);
-  m[15] = static_cast<char>('0' + code / 10 % 10);
-  m[16] = static_cast<char>('0' + code % 10);
-  for (int i = 0; i < 4; ++i) {
-    m[21 + i] = Hex[(site.Unit >> (12 - 4 * i)) & 15];
-    m[26 + i] = Hex[(site.Place >> (12 - 4 * i)) & 15];
-  }
+  char m[RuntimeErrorMessageLength];
+  int length = FormatRuntimeErrorMessage(code, site, m);
   FinishMachine();
-  ssize_t unused = write(STDOUT_FILENO, m, sizeof m - 1);
+  ssize_t unused = write(STDOUT_FILENO, m, static_cast<size_t>(length));
   (void)unused;
   _exit(code);
 }

@@ -1,0 +1,17 @@
+#include "platform/platform_start.h"
+
+#include "dos/keyboard.h"
+#include "dos/program.h"
+#include "dos/screen.h"
+#include "dos/screen_dump.h"
+
+namespace qvx {
+
+void StartPlatform() {
+  dos::HookInterrupts();
+  dos::StartScreen();
+  dos::StartKeyboard();
+  dos::NoteScreenDumpFile();
+}
+
+}  // namespace qvx

@@ -1,0 +1,17 @@
+// The program's place in DOS: its interrupt handlers, its memory block, and
+// its way out, which every end takes.
+#pragma once
+
+#include <cstdint>
+
+namespace qvx::dos {
+
+// Ctrl-Break, Ctrl-C and device errors go to our handlers; Unhook gives the
+// BIOS's Ctrl-Break back, which DOS would not (it restores only its own two
+// vectors at the end), and our handlers leave a started program alone.
+void HookInterrupts();
+void UnhookInterrupts();
+// The screen shown and dumped, the interrupts given back, the exit code.
+[[noreturn]] void Leave(uint8_t exitCode);
+
+}  // namespace qvx::dos
