@@ -1,9 +1,8 @@
-#include "platform/platform_start.h"
-
 #include <unistd.h>
 
 #include "emulated/machine.h"
 #include "hosts/hosts.h"
+#include "platform/platform_start.h"
 
 namespace qvx {
 
