@@ -6,6 +6,8 @@
 
 extern "C" const uint8_t qvx_bare_installer_start[];
 extern "C" const uint8_t qvx_bare_installer_end[];
+extern "C" const uint8_t qvx_bare_dos_installer_start[];
+extern "C" const uint8_t qvx_bare_dos_installer_end[];
 
 namespace qvx::pack {
 
@@ -19,7 +21,10 @@ uint64_t Read(std::span<const uint8_t> b, uint64_t at, int width) {
 
 }  // namespace
 
-std::span<const uint8_t> BareInstaller() {
+std::span<const uint8_t> BareInstaller(Target target) {
+  if (target == Target::Dos)
+    return {qvx_bare_dos_installer_start,
+            static_cast<size_t>(qvx_bare_dos_installer_end - qvx_bare_dos_installer_start)};
   return {qvx_bare_installer_start, static_cast<size_t>(qvx_bare_installer_end - qvx_bare_installer_start)};
 }
 
@@ -65,6 +70,20 @@ std::optional<uint64_t> ElfImageEnd(std::span<const uint8_t> f) {
     if (Read(f, h + 0x04, 4) == NoBits) continue;
     if (!extend(Read(f, h + 0x18, 8), Read(f, h + 0x20, 8))) return std::nullopt;
   }
+  return end;
+}
+
+std::optional<uint64_t> MzImageEnd(std::span<const uint8_t> f) {
+  // The header's counts: bytes in the last page of 512 (0: a whole page),
+  // pages, and the header's own size in paragraphs.
+  constexpr uint64_t HeaderSize = 28;
+  if (f.size() < HeaderSize || f[0] != 'M' || f[1] != 'Z') return std::nullopt;
+  uint64_t lastPage = Read(f, 2, 2);
+  uint64_t pages = Read(f, 4, 2);
+  uint64_t headerBytes = Read(f, 8, 2) * 16;
+  if (pages == 0 || lastPage >= 512) return std::nullopt;
+  uint64_t end = pages * 512 - (lastPage ? 512 - lastPage : 0);
+  if (end < headerBytes || end > f.size()) return std::nullopt;
   return end;
 }
 

@@ -9,9 +9,12 @@
 
 namespace qvx::pack {
 
-// The bare installer program, its block still empty, as it was built with
-// this qvx-pack.
-std::span<const uint8_t> BareInstaller();
+// The platforms an installer is built for.
+enum class Target { Linux, Dos };
+
+// The bare installer program of the target, its block still empty, as it was
+// built with this qvx-pack.
+std::span<const uint8_t> BareInstaller(Target target = Target::Linux);
 
 // The offset of the package description block: the first occurrence of its
 // signature, when the whole block fits behind it.
@@ -20,5 +23,9 @@ std::optional<size_t> FindPackageBlock(std::span<const uint8_t> bytes, size_t fr
 // Where a 64-bit little-endian ELF executable's own bytes end: behind its
 // headers, segments and sections. Anything after that is appended data.
 std::optional<uint64_t> ElfImageEnd(std::span<const uint8_t> file);
+
+// Where a DOS MZ executable's image ends, as its header declares it: what
+// DOS loads. Anything after that is appended data.
+std::optional<uint64_t> MzImageEnd(std::span<const uint8_t> file);
 
 }  // namespace qvx::pack

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "installer/package/package_description.h"
+#include "tools/qvx-pack/dos_names.h"
 #include "tools/qvx-pack/installer_image.h"
 #include "tools/qvx-pack/package_rules.h"
 #include "tools/qvx-pack/picture_rules.h"
@@ -62,6 +63,7 @@ class MappedFile {
 
 struct Installer {
   MappedFile File;
+  Target Kind = Target::Linux;  // a DOS .EXE begins with MZ
   const PackageBlock* Block = nullptr;
   PackageEntry Rows[PackageRowCount];
   ReleaseInfoRecord Release;
@@ -85,6 +87,7 @@ bool Load(const std::string& file, Installer& in, std::ostream& err) {
   in.Release = DecodeReleaseInfo(in.Block->Release);
   in.PayloadOffset = DecodeInt32(in.Block->PayloadOffset);
   in.Size = static_cast<int64_t>(in.File.Bytes().size());
+  in.Kind = MzImageEnd(in.File.Bytes()) ? Target::Dos : Target::Linux;
   return true;
 }
 
@@ -131,6 +134,7 @@ Rule CheckTable(const Installer& in) {
     if (raw[0] > ItemNameCapacity)
       rule.Failures.push_back(label + ": name length " + std::to_string(raw[0]) + " is over 79");
     std::string problem = ItemNameProblem(Name(e.ItemName));
+    if (problem.empty() && in.Kind == Target::Dos) problem = DosNameProblem(Name(e.ItemName));
     if (!problem.empty()) rule.Failures.push_back(label + ": " + problem);
     for (int b = 1 + raw[0]; b < ItemNameBytes && raw[0] <= ItemNameCapacity; ++b) {
       if (raw[b] != 0) {
@@ -198,9 +202,11 @@ Rule CheckRelease(const Installer& in) {
 
 Rule CheckPayloadOffset(const Installer& in) {
   Rule rule{"payload offset", "", {}};
-  std::optional<uint64_t> end = ElfImageEnd(in.File.Bytes());
+  std::optional<uint64_t> end =
+      in.Kind == Target::Dos ? MzImageEnd(in.File.Bytes()) : ElfImageEnd(in.File.Bytes());
   if (!end)
-    rule.Failures.push_back("the program is no 64-bit ELF executable, so where its image ends is unknown");
+    rule.Failures.push_back(
+        "the program is neither a 64-bit ELF executable nor a DOS .EXE, so where its image ends is unknown");
   else if (static_cast<uint64_t>(in.PayloadOffset) != *end)
     rule.Failures.push_back(std::to_string(in.PayloadOffset) + " is not " + std::to_string(*end) +
                             ", the size of the program image");
@@ -267,7 +273,8 @@ int ListInstaller(const std::string& file, std::ostream& out, std::ostream& err)
   }
   int64_t payload = in.Size - in.PayloadOffset;
   int64_t sum = SumOfSizes(in);
-  out << "\nreleaser        " << Quoted(UnscrambleReleaser(in.Release.ReleaserName)) << "\n"
+  out << "\nprogram         " << (in.Kind == Target::Dos ? "DOS (MZ .EXE)" : "Linux (ELF)") << "\n"
+      << "releaser        " << Quoted(UnscrambleReleaser(in.Release.ReleaserName)) << "\n"
       << "release date    " << Quoted(Plain(in.Release.ReleaseDate)) << "\n"
       << "release time    " << Quoted(Plain(in.Release.ReleaseTime)) << "\n"
       << "payload offset  " << in.PayloadOffset << "\n"

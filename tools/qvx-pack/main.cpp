@@ -25,13 +25,14 @@ constexpr const char* MainHelp =
     "\n"
     "Commands:\n"
     "  build MANIFEST -o OUTPUT   write a new installer for the package MANIFEST describes\n"
+    "        [--target linux|dos]  for Linux (the default) or as a DOS .EXE\n"
     "  list INSTALLER             show an installer's package table, release and payload\n"
     "  check INSTALLER            check that an installer's package is consistent\n"
     "\n"
     "Run 'qvx-pack COMMAND --help' for the details of a command.\n";
 
 constexpr const char* BuildHelp =
-    "Usage: qvx-pack build MANIFEST -o OUTPUT\n"
+    "Usage: qvx-pack build MANIFEST -o OUTPUT [--target linux|dos]\n"
     "\n"
     "Writes the installer OUTPUT: the installer program that qvx-pack carries,\n"
     "with the package table, release information and screen picture of MANIFEST\n"
@@ -60,8 +61,15 @@ constexpr const char* BuildHelp =
     "The installer ends by starting DOCS\\QVX-INFO.EXE in the destination; a\n"
     "package without it gets a warning.\n"
     "\n"
+    "A DOS installer (--target dos) is a DOS .EXE for a 386 or later; its item\n"
+    "names must be DOS names: 1 to 8 characters, optionally a dot and 1 to 3\n"
+    "more, of letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~, and no\n"
+    "device name such as CON or NUL.\n"
+    "\n"
     "Options:\n"
     "  -o, --output OUTPUT   the installer to write (replaced when it exists)\n"
+    "  -t, --target TARGET   linux (the default): a Linux program on the emulated PC;\n"
+    "                        dos: a DOS .EXE\n"
     "  -h, --help            show this help\n"
     "\n"
     "Exit code 0 when OUTPUT was written, 1 when the manifest was refused or the\n"
@@ -102,6 +110,7 @@ bool IsHelp(std::string_view a) { return a == "-h" || a == "--help"; }
 int Build(const std::vector<std::string>& args) {
   std::string manifestFile;
   std::string output;
+  std::string target = "linux";
   bool onlyOperands = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -109,7 +118,12 @@ int Build(const std::vector<std::string>& args) {
       std::cout << BuildHelp;
       return 0;
     }
-    if (!onlyOperands && (a == "-o" || a == "--output")) {
+    if (!onlyOperands && (a == "-t" || a == "--target")) {
+      if (i + 1 == args.size()) return Fail("build", "option '" + a + "' needs linux or dos");
+      target = args[++i];
+    } else if (!onlyOperands && a.rfind("--target=", 0) == 0) {
+      target = a.substr(9);
+    } else if (!onlyOperands && (a == "-o" || a == "--output")) {
       if (i + 1 == args.size()) return Fail("build", "option '" + a + "' needs the output's name");
       output = args[++i];
     } else if (!onlyOperands && a.rfind("--output=", 0) == 0) {
@@ -128,6 +142,9 @@ int Build(const std::vector<std::string>& args) {
   }
   if (manifestFile.empty()) return Fail("build", "no manifest given");
   if (output.empty()) return Fail("build", "no output given; name it with -o OUTPUT");
+  if (target != "linux" && target != "dos")
+    return Fail("build", "unknown target '" + target + "'; the targets are linux and dos");
+  qvx::pack::Target platform = target == "dos" ? qvx::pack::Target::Dos : qvx::pack::Target::Linux;
 
   if (std::filesystem::is_directory(output)) {
     std::cerr << "qvx-pack: error: " << output << " is a directory; name the installer to write with -o\n";
@@ -142,10 +159,10 @@ int Build(const std::vector<std::string>& args) {
               << " is not a regular file; name the installer to write with -o\n";
     return Refused;
   }
-  std::span<const uint8_t> program = BareInstaller();
+  std::span<const uint8_t> program = BareInstaller(platform);
   qvx::pack::ManifestMessages messages;
   qvx::pack::Manifest manifest =
-      qvx::pack::ReadManifest(manifestFile, static_cast<int64_t>(program.size()), messages);
+      qvx::pack::ReadManifest(manifestFile, static_cast<int64_t>(program.size()), messages, platform);
   for (const std::string& w : messages.Warnings) std::cerr << w << "\n";
   if (!messages.Errors.empty()) {
     for (const std::string& e : messages.Errors) std::cerr << e << "\n";

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/qvx-pack/dos_names.h"
 #include "tools/qvx-pack/package_rules.h"
 #include "tools/qvx-pack/picture_rules.h"
 
@@ -160,7 +161,8 @@ void ReadRelease(const toml::table& top, Manifest& m, Reporter& report) {
   }
 }
 
-void ReadRow(const toml::table& row, int number, const fs::path& base, Manifest& m, Reporter& report) {
+void ReadRow(const toml::table& row, int number, const fs::path& base, Target target, Manifest& m,
+             Reporter& report) {
   ManifestRow r;
   r.Number = number;
   r.Line = LineOf(row);
@@ -184,6 +186,7 @@ void ReadRow(const toml::table& row, int number, const fs::path& base, Manifest&
   r.Name = **name->as_string();
   where += " (" + std::string(nameKey) + " " + Quoted(r.Name) + ")";
   std::string problem = ItemNameProblem(r.Name);
+  if (problem.empty() && target == Target::Dos) problem = DosNameProblem(r.Name);
   if (!problem.empty()) report.Error(LineOf(*name), where + ": " + nameKey + ": ", problem);
   for (auto&& [key, value] : row) {
     if (key != "file" && key != "dir" && key != "source" && key != "widen")
@@ -258,7 +261,7 @@ void PlaceRows(int64_t imageSize, Manifest& m, Reporter& report) {
 
 }  // namespace
 
-Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages) {
+Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages, Target target) {
   Manifest m;
   m.File = file;
   Reporter report(m.File, messages);
@@ -302,7 +305,7 @@ Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessag
                      " [[row]]" + (count == 1 ? " table" : " tables"));
   }
   for (size_t i = 0; i < count; ++i)
-    ReadRow(*list->get(i)->as_table(), static_cast<int>(i) + 1, base, m, report);
+    ReadRow(*list->get(i)->as_table(), static_cast<int>(i) + 1, base, target, m, report);
 
   PlaceRows(imageSize, m, report);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "installer/package/package_description.h"
+#include "tools/qvx-pack/installer_image.h"
 
 namespace qvx::pack {
 
@@ -39,8 +40,10 @@ struct ManifestMessages {
 };
 
 // Reads and checks the manifest for an installer whose program image takes
-// imageSize bytes before the payload. The manifest is good for a build when
-// no error was found.
-Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages);
+// imageSize bytes before the payload. A DOS installer's item names must be
+// names DOS can hold. The manifest is good for a build when no error was
+// found.
+Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages,
+                      Target target = Target::Linux);
 
 }  // namespace qvx::pack
