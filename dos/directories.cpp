@@ -15,10 +15,9 @@ constexpr uint16_t NoMoreFiles = 18;
 constexpr uint16_t DirectoryAttribute = 0x10;
 
 uint8_t CurrentDrive() {
-  dos::Registers r;
-  r.AX = 0x1900;
-  dos::CallDos(r);
-  return static_cast<uint8_t>('A' + (r.AX & 0xFF));
+  uint16_t drive;
+  dos::Dos(0x1900, 0, 0, 0, &drive);
+  return static_cast<uint8_t>('A' + (drive & 0xFF));
 }
 
 // Below the root, without drive or leading backslash; empty at the root or
@@ -35,10 +34,7 @@ String DriveDirectory(uint8_t drive) {
 }
 
 bool SelectDrive(uint8_t drive) {
-  dos::Registers r;
-  r.AX = 0x0E00;
-  r.DX = static_cast<uint8_t>(drive - 'A');
-  dos::CallDos(r);
+  dos::Dos(0x0E00, 0, 0, static_cast<uint8_t>(drive - 'A'));
   return CurrentDrive() == drive;
 }
 
@@ -55,10 +51,7 @@ bool FitsDirectoryCall(const String& path) {
 void DirectoryCall(uint16_t function, const String& path) {
   char c[DirectoryName::Capacity() + 1];
   path.CopyTo(c, sizeof c);
-  dos::Registers r;
-  r.AX = function;
-  r.DX = dos::Offset(c);
-  if (uint16_t code = dos::DosResult(r)) SetIoError(code);
+  if (uint16_t code = dos::Dos(function, 0, 0, dos::Offset(c))) SetIoError(code);
 }
 
 }  // namespace
@@ -97,15 +90,8 @@ uint16_t FindEntry(const String& path) {
   static uint8_t found[43];  // the disk transfer area: what a search finds
   char c[String::Capacity() + 1];
   path.CopyTo(c, sizeof c);
-  dos::Registers r;
-  r.AX = 0x1A00;
-  r.DX = dos::Offset(found);
-  dos::CallDos(r);
-  r = dos::Registers{};
-  r.AX = 0x4E00;
-  r.CX = DirectoryAttribute;
-  r.DX = dos::Offset(c);
-  uint16_t code = dos::DosResult(r);
+  dos::Dos(0x1A00, 0, 0, dos::Offset(found));
+  uint16_t code = dos::Dos(0x4E00, 0, DirectoryAttribute, dos::Offset(c));
   return code == NoMoreFiles ? uint16_t{FileNotFound} : code;
 }
 

@@ -39,6 +39,18 @@ uint16_t DosResult(Registers& r) {
   return r.AX;
 }
 
+uint16_t Dos(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t* axOut, uint16_t* dxOut) {
+  Registers r;
+  r.AX = ax;
+  r.BX = bx;
+  r.CX = cx;
+  r.DX = dx;
+  uint16_t code = DosResult(r);
+  if (axOut) *axOut = r.AX;
+  if (dxOut) *dxOut = r.DX;
+  return code;
+}
+
 uint16_t ProgramSegment() {
   uint16_t segment;
   asm("movw %%ds, %0" : "=r"(segment));

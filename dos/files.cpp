@@ -17,30 +17,24 @@ using CName = char[FileName::Capacity() + 1];
 void Terminated(const FileName& name, CName out) { name.CopyTo(out, sizeof(CName)); }
 
 // Makes the call and leaves its error pending; true when it succeeded.
-bool Call(dos::Registers& r) {
-  uint16_t code = dos::DosResult(r);
+bool Call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t* axOut = nullptr,
+          uint16_t* dxOut = nullptr) {
+  uint16_t code = dos::Dos(ax, bx, cx, dx, axOut, dxOut);
   if (code) SetIoError(code);
   return code == 0;
 }
 
-int OpenExisting(const FileName& name) {
+// Opens (3Dh, read only) or creates (3Ch, an ordinary file) the named file
+// and returns its handle, or -1.
+int OpenByName(uint16_t function, const FileName& name) {
   CName c;
   Terminated(name, c);
-  dos::Registers r;
-  r.AX = 0x3D00;  // read only
-  r.DX = dos::Offset(c);
-  return Call(r) ? r.AX : -1;
+  uint16_t handle;
+  return Call(function, 0, 0, dos::Offset(c), &handle) ? handle : -1;
 }
 
-int CreateEmptied(const FileName& name) {
-  CName c;
-  Terminated(name, c);
-  dos::Registers r;
-  r.AX = 0x3C00;
-  r.CX = 0;  // an ordinary file
-  r.DX = dos::Offset(c);
-  return Call(r) ? r.AX : -1;
-}
+int OpenExisting(const FileName& name) { return OpenByName(0x3D00, name); }
+int CreateEmptied(const FileName& name) { return OpenByName(0x3C00, name); }
 
 bool Opened(int handle) {
   if (handle >= 0) return true;
@@ -51,13 +45,11 @@ bool Opened(int handle) {
 // Moves the position and returns the new one, from the start (0), the
 // current position (1) or the end (2).
 uint32_t Seek(int handle, uint8_t from, uint32_t distance) {
-  dos::Registers r;
-  r.AX = static_cast<uint16_t>(0x4200 | from);
-  r.BX = static_cast<uint16_t>(handle);
-  r.CX = static_cast<uint16_t>(distance >> 16);
-  r.DX = static_cast<uint16_t>(distance);
-  if (!Call(r)) return 0;
-  return uint32_t{r.DX} << 16 | r.AX;
+  uint16_t low, high;
+  if (!Call(static_cast<uint16_t>(0x4200 | from), static_cast<uint16_t>(handle),
+            static_cast<uint16_t>(distance >> 16), static_cast<uint16_t>(distance), &low, &high))
+    return 0;
+  return uint32_t{high} << 16 | low;
 }
 
 uint32_t Size(int handle) {
@@ -71,12 +63,8 @@ uint32_t Size(int handle) {
 // file makes fewer than asked for, or -1 with the error pending.
 int Transfer(uint16_t function, int handle, const void* buffer, uint16_t count) {
   if (count == 0) return 0;  // a write of nothing would cut the file at the position
-  dos::Registers r;
-  r.AX = function;
-  r.BX = static_cast<uint16_t>(handle);
-  r.CX = count;
-  r.DX = dos::Offset(buffer);
-  return Call(r) ? r.AX : -1;
+  uint16_t done;
+  return Call(function, static_cast<uint16_t>(handle), count, dos::Offset(buffer), &done) ? done : -1;
 }
 
 int Read(int handle, void* buffer, uint16_t count) { return Transfer(0x3F00, handle, buffer, count); }
@@ -87,10 +75,7 @@ void WriteAll(int handle, const void* buffer, uint16_t count) {
 }
 
 void CloseHandle(int& handle) {
-  dos::Registers r;
-  r.AX = 0x3E00;
-  r.BX = static_cast<uint16_t>(handle);
-  Call(r);
+  Call(0x3E00, static_cast<uint16_t>(handle), 0, 0);
   handle = -1;
 }
 
@@ -112,10 +97,7 @@ void Bind(CharFile& f, const FileName& name, bool writing) {
 void EraseByName(const FileName& name) {
   CName c;
   Terminated(name, c);
-  dos::Registers r;
-  r.AX = 0x4100;
-  r.DX = dos::Offset(c);
-  Call(r);
+  Call(0x4100, 0, 0, dos::Offset(c));
 }
 
 }  // namespace
@@ -185,7 +167,9 @@ void RenameFile(RecordFile& f, const FileName& newName) {
   r.AX = 0x5600;
   r.DX = dos::Offset(from);
   r.DI = dos::Offset(to);  // ES:DI, and ES is ours
-  if (Call(r)) f.Name = newName;
+  uint16_t code = dos::DosResult(r);
+  if (code) SetIoError(code);
+  if (!code) f.Name = newName;
 }
 
 void OpenCharFile(CharFile& f, const FileName& name) {

@@ -59,13 +59,9 @@ void FetchPiped() {
       return;
     }
     uint8_t byte;
-    Registers r;
-    r.AX = 0x3F00;
-    r.BX = StandardInput;
-    r.CX = 1;
-    r.DX = Offset(&byte);
+    uint16_t got;
     NextDecoded = 0;
-    if (DosResult(r) == 0 && r.AX == 1) {
+    if (Dos(0x3F00, StandardInput, 1, Offset(&byte), &got) == 0 && got == 1) {
       Decoded = Decoder.Feed(byte, 0);
     } else {
       // The end, or input that cannot be read: what the decoder holds (a
@@ -100,10 +96,9 @@ void DropWaitingKeys() {
 }  // namespace
 
 void StartKeyboard() {
-  Registers r;
-  r.AX = 0x4400;
-  r.BX = StandardInput;
-  bool console = DosResult(r) == 0 && (r.DX & IsDevice) && (r.DX & IsConsoleInput);
+  uint16_t information;
+  bool console = Dos(0x4400, StandardInput, 0, 0, nullptr, &information) == 0 && (information & IsDevice) &&
+                 (information & IsConsoleInput);
   Piped = !console;
 }
 

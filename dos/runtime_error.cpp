@@ -31,13 +31,9 @@ void CheckIo(CallSite site) {
 // appears below the program's last output.
 void RuntimeErrorStop(uint16_t code, CallSite site) {
   char m[RuntimeErrorMessageLength];
-  dos::Registers r;
-  r.AX = 0x4000;
-  r.BX = StandardOutput;
-  r.CX = static_cast<uint16_t>(FormatRuntimeErrorMessage(code, site, m));
-  r.DX = dos::Offset(m);
+  auto length = static_cast<uint16_t>(FormatRuntimeErrorMessage(code, site, m));
   dos::Present();
-  dos::CallDos(r);
+  dos::Dos(0x4000, StandardOutput, length, dos::Offset(m));
   dos::Leave(static_cast<uint8_t>(code));
 }
 

@@ -12,12 +12,8 @@ namespace {
 char DumpName[String::Capacity() + 1];
 
 bool Write(uint16_t handle, const void* bytes, uint16_t count) {
-  Registers r;
-  r.AX = 0x4000;
-  r.BX = handle;
-  r.CX = count;
-  r.DX = Offset(bytes);
-  return DosResult(r) == 0 && r.AX == count;
+  uint16_t done;
+  return Dos(0x4000, handle, count, Offset(bytes), &done) == 0 && done == count;
 }
 
 }  // namespace
@@ -30,18 +26,13 @@ void NoteScreenDumpFile() {
 
 void WriteScreenDump() {
   if (!DumpName[0]) return;
-  Registers r;
-  r.AX = 0x3C00;
-  r.DX = Offset(DumpName);
-  if (DosResult(r) != 0) return;  // an aid for scripts; the program's own end comes first
-  uint16_t handle = r.AX;
+  uint16_t handle;
+  if (Dos(0x3C00, 0, 0, Offset(DumpName), &handle) != 0)
+    return;  // an aid for scripts; the program's end comes first
   const uint8_t cursor[4] = {Screen.Column, Screen.Row, Screen.CursorStart, Screen.CursorEnd};
   static_assert(PageBytes + sizeof cursor == ScreenDumpBytes);
   if (Write(handle, Screen.Cells, PageBytes)) Write(handle, cursor, sizeof cursor);
-  r = Registers{};
-  r.AX = 0x3E00;
-  r.BX = handle;
-  DosResult(r);
+  Dos(0x3E00, handle, 0, 0);
 }
 
 }  // namespace qvx::dos

@@ -11,19 +11,22 @@ set(CMAKE_ASM_COMPILER gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(QVX_DOS ON)
 
-# -msoft-float: no floating-point instruction, since a 386 may have no 387;
-# the one double the installer holds is only ever copied and read bit by bit.
-# -fno-threadsafe-statics: one thread, and no C++ runtime to guard statics.
-# The rest makes the code small, which is what counts in 64 KB: arguments in
-# registers (every routine here is ours, so the convention is too), no stack
-# alignment beyond the 386's own, no frame pointer, and the whole program
-# optimised as one at the link.
+# The code generation of every DOS object, also given to the link, where the
+# whole program is optimised as one (CMakeLists.txt adds them, so that a
+# change here needs no new configuration). -msoft-float: no floating-point
+# instruction, since a 386 may have no 387; the one double the installer
+# holds is only ever copied and read bit by bit. -fno-threadsafe-statics: one
+# thread, and no C++ runtime to guard statics. The rest makes the code small,
+# which is what counts in 64 KB: arguments in registers (every routine here is
+# ours, so the convention is too), no stack alignment beyond the 386's own, no
+# frame pointer, and no inlining of a routine just because it is called once,
+# which in 16-bit code costs more in register spills than the call saves.
 set(QVX_DOS_FLAGS
-    "-m16 -march=i386 -ffreestanding -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector \
--msoft-float -fno-threadsafe-statics -ffunction-sections -fdata-sections -mregparm=3 \
--mpreferred-stack-boundary=2 -fomit-frame-pointer -flto")
-set(CMAKE_C_FLAGS_INIT "${QVX_DOS_FLAGS}")
-set(CMAKE_CXX_FLAGS_INIT "${QVX_DOS_FLAGS}")
+    -m16 -march=i386 -ffreestanding -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector -msoft-float
+    -fno-threadsafe-statics -ffunction-sections -fdata-sections -mregparm=3 -mpreferred-stack-boundary=2
+    -fomit-frame-pointer -fno-inline-functions-called-once -flto)
+set(CMAKE_C_FLAGS_INIT "-m16 -march=i386 -ffreestanding")
+set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 # Archives of link-time-optimised objects need the compiler's own archiver.
 set(CMAKE_AR gcc-ar)

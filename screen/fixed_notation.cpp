@@ -7,11 +7,14 @@ namespace qvx {
 
 namespace {
 
-// A non-negative whole number in 16-bit limbs, lowest first: the largest
-// double (below 2^1024) times 10^17 needs 1081 bits. Limbs of 16 bits keep
-// every step within 32-bit arithmetic, which a 16-bit target does without
-// helper routines.
-constexpr int LimbCount = 70;
+// A non-negative whole number in 16-bit limbs, lowest first. The largest one
+// needed is a 53-bit mantissa times 5^1074 (the smallest double made whole
+// by a power of ten), 2547 bits. Limbs of 16 bits keep every step within
+// 32-bit arithmetic, which a 16-bit target does without helper routines.
+constexpr int LimbCount = 160;
+// Its decimal digits with the leading zeros that put one before the point:
+// the smallest double has 1074 behind it.
+constexpr int DigitsMost = 1075;
 
 struct Whole {
   uint16_t Limb[LimbCount];
@@ -28,6 +31,12 @@ void MultiplySmall(Whole& w, uint16_t factor) {
   if (carry) w.Limb[w.Used++] = static_cast<uint16_t>(carry);
 }
 
+// Multiplies by base^times, in steps whose factor fits a limb.
+void MultiplyPower(Whole& w, uint16_t base, uint16_t largestStep, int steps, int times) {
+  for (; times >= steps; times -= steps) MultiplySmall(w, largestStep);
+  while (times-- > 0) MultiplySmall(w, base);
+}
+
 // Divides in place and returns the remainder.
 uint16_t DivideSmall(Whole& w, uint16_t divisor) {
   uint32_t rest = 0;
@@ -40,44 +49,6 @@ uint16_t DivideSmall(Whole& w, uint16_t divisor) {
   return static_cast<uint16_t>(rest);
 }
 
-bool Bit(const Whole& w, int n) { return n / 16 < w.Used && (w.Limb[n / 16] >> (n % 16) & 1); }
-
-void ShiftLeft(Whole& w, int bits) {
-  int limbs = bits / 16;
-  int rest = bits % 16;
-  w.Limb[w.Used] = 0;
-  for (int i = w.Used; i >= 0; --i) {
-    uint32_t high = uint32_t{w.Limb[i]} << rest;
-    uint32_t low = i > 0 ? uint32_t{w.Limb[i - 1]} << rest >> 16 : 0;
-    w.Limb[i + limbs] = static_cast<uint16_t>(high | low);
-  }
-  for (int i = 0; i < limbs; ++i) w.Limb[i] = 0;
-  w.Used += limbs + 1;
-  while (w.Used > 0 && w.Limb[w.Used - 1] == 0) --w.Used;
-}
-
-// Divides by 2^bits, rounding to nearest with ties to even.
-void ShiftRightRounded(Whole& w, int bits) {
-  bool half = Bit(w, bits - 1);
-  bool below = false;
-  for (int n = 0; n < bits - 1 && n < w.Used * 16 && !below; ++n) below = Bit(w, n);
-  Whole q{};
-  for (int n = bits; n < w.Used * 16; ++n)
-    if (Bit(w, n)) {
-      int at = n - bits;
-      q.Limb[at / 16] = static_cast<uint16_t>(q.Limb[at / 16] | 1u << (at % 16));
-      if (at / 16 >= q.Used) q.Used = at / 16 + 1;
-    }
-  w = q;
-  if (half && (below || Bit(w, 0))) {
-    // Adding one carries through the limbs that are all ones.
-    int i = 0;
-    while (i < w.Used && w.Limb[i] == 0xFFFF) w.Limb[i++] = 0;
-    if (i == w.Used) w.Limb[w.Used++] = 0;
-    ++w.Limb[i];
-  }
-}
-
 // Appends to a text that is cut at size - 1 characters but counts them all.
 struct Output {
   char* At;
@@ -86,9 +57,6 @@ struct Output {
   void Put(char c) {
     if (Length + 1 < Size) At[Length] = c;
     ++Length;
-  }
-  void Put(const char* s) {
-    while (*s) Put(*s++);
   }
   int Finish() {
     if (Size > 0) At[Length < Size ? Length : Size - 1] = '\0';
@@ -103,35 +71,59 @@ int WriteFixed(double value, int decimals, char* out, int size) {
   if (decimals > FixedDecimalsMax) decimals = FixedDecimalsMax;
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  bool negative = bits >> 63;
   int exponent = static_cast<int>(bits >> 52 & 0x7FF);
   uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
 
   Output o{out, size};
-  if (negative) o.Put('-');
+  if (bits >> 63) o.Put('-');
   if (exponent == 0x7FF) {
-    o.Put(mantissa ? "nan" : "inf");
+    for (const char* s = mantissa ? "nan" : "inf"; *s; ++s) o.Put(*s);
     return o.Finish();
   }
-  // value = mantissa * 2^shift exactly.
+  // value = mantissa * 2^shift exactly; times 10^-shift when shift < 0, it is
+  // whole: the mantissa times 5^-shift, with -shift digits behind the point.
   int shift = exponent ? exponent - 1075 : -1074;
   if (exponent) mantissa |= uint64_t{1} << 52;
+  Whole w;
+  w.Used = 0;
+  for (; mantissa; mantissa >>= 16) w.Limb[w.Used++] = static_cast<uint16_t>(mantissa);
+  int scale = shift < 0 && w.Used > 0 ? -shift : 0;
+  if (shift < 0)
+    MultiplyPower(w, 5, 15625, 6, scale);
+  else
+    MultiplyPower(w, 2, 32768, 15, shift);
 
-  Whole w{};
-  for (int i = 0; i < 4; ++i) w.Limb[i] = static_cast<uint16_t>(mantissa >> (16 * i));
-  w.Used = 4;
-  while (w.Used > 0 && w.Limb[w.Used - 1] == 0) --w.Used;
-  for (int i = 0; i < decimals; ++i) MultiplySmall(w, 10);
-  if (shift > 0) ShiftLeft(w, shift);
-  if (shift < 0) ShiftRightRounded(w, -shift);
-
-  // The digits come lowest first; at least one stands before the point.
-  char digits[LimbCount * 5 + FixedDecimalsMax + 2];
+  // The digits, most significant first, then cut to the decimals asked for,
+  // rounded to nearest with ties to even. Leading zeros make at least one
+  // digit stand before the point.
+  char digits[DigitsMost + FixedDecimalsMax + 2];
   int count = 0;
-  while (w.Used > 0 || count <= decimals) digits[count++] = static_cast<char>('0' + DivideSmall(w, 10));
-  while (count > 0) {
-    if (count == decimals) o.Put('.');
-    o.Put(digits[--count]);
+  while (w.Used > 0) digits[count++] = static_cast<char>('0' + DivideSmall(w, 10));
+  while (count <= scale) digits[count++] = '0';
+  for (int i = 0; i < count / 2; ++i) {
+    char c = digits[i];
+    digits[i] = digits[count - 1 - i];
+    digits[count - 1 - i] = c;
+  }
+  int keep = count - scale + decimals;
+  if (scale > decimals) {
+    bool up = digits[keep] > '5';
+    if (digits[keep] == '5') {
+      bool more = false;
+      for (int i = keep + 1; i < count; ++i) more = more || digits[i] != '0';
+      up = more || (digits[keep - 1] - '0') % 2 == 1;
+    }
+    for (int i = keep - 1; up && i >= 0; --i) {
+      up = digits[i] == '9';
+      digits[i] = up ? '0' : static_cast<char>(digits[i] + 1);
+    }
+    if (up) o.Put('1');
+  } else {
+    for (int i = count; i < keep; ++i) digits[i] = '0';
+  }
+  for (int i = 0; i < keep; ++i) {
+    if (i == keep - decimals) o.Put('.');
+    o.Put(digits[i]);
   }
   return o.Finish();
 }
