@@ -1,11 +1,14 @@
 # The two commands a newcomer needs: `make run` builds and starts the sample
 # installer in this terminal; `make test` builds and runs every test, the unit
 # tests a second time under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Each installs the Debian packages it needs first: `make run` only what
+# building and running take, `make test` the test tools as well.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANITIZED ?= build-asan
+PREFIX ?= /usr/local
 
-.PHONY: all deps run test unit-sanitized format format-check clean
+.PHONY: all deps test-deps run test unit-sanitized install deb docs format format-check clean
 
 all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -19,16 +22,36 @@ run: all
 
 # The end-to-end tests drive pseudo-terminals in real time; on a loaded
 # machine one may miss a deadline, so a failed one is run once more.
-test: all
+test: test-deps
+	$(MAKE) all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L e2e --repeat until-pass:2
 	$(MAKE) unit-sanitized
 	$(MAKE) format-check
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps run
 
-unit-sanitized: deps
+test-deps:
+	@scripts/install-deps test
+
+# qvx-pack and qvx-art with their manual pages and bash completion, below
+# PREFIX (and DESTDIR, when set, as cmake --install takes it).
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package of the same files, in $(BUILD)/packages.
+deb: all
+	@scripts/install-deps deb
+	cd $(BUILD) && cpack -G DEB
+
+# The README's pictures in docs/, made again from the sample picture and a
+# run of the sample installer in a terminal.
+docs: test-deps
+	$(MAKE) all
+	cmake --build $(BUILD) --target docs
+
+unit-sanitized: test-deps
 	cmake -S . -B $(SANITIZED) -DCMAKE_BUILD_TYPE=Debug -DQVX_SANITIZE=ON
 	cmake --build $(SANITIZED) -j $(JOBS)
 	cd $(SANITIZED) && ctest --output-on-failure -j $(JOBS) -L unit

@@ -3,6 +3,7 @@
 #include "platform/directories.h"
 
 #include "dos/dos_calls.h"
+#include "platform/dos_names.h"
 #include "platform/path_expansion.h"
 #include "platform/runtime_error.h"
 
@@ -38,8 +39,6 @@ bool SelectDrive(uint8_t drive) {
   return CurrentDrive() == drive;
 }
 
-bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // A DOS directory call takes 127 characters here as on the emulated PC; a
 // longer path cut there could name another directory, so it names none.
 bool FitsDirectoryCall(const String& path) {
@@ -67,9 +66,7 @@ String CurrentDirectory() {
 
 void ChangeDirectory(const String& path) {
   if (path.Size() >= 2 && path[1] == ':') {
-    uint8_t letter = path[0];
-    if (letter >= 'a') letter = static_cast<uint8_t>(letter - 32);
-    if (!IsLetter(path[0]) || !SelectDrive(letter)) {
+    if (!IsDosLetter(path[0]) || !SelectDrive(DosUpper(path[0]))) {
       SetIoError(InvalidDrive);
       return;
     }

@@ -10,6 +10,7 @@
 #include "emulated/drives.h"
 #include "emulated/host_directory.h"
 #include "emulated/host_errors.h"
+#include "platform/dos_names.h"
 #include "platform/path_expansion.h"
 #include "platform/runtime_error.h"
 
@@ -18,9 +19,6 @@ namespace qvx {
 namespace {
 
 using DirectoryName = Text<127>;
-
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
-bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Directories and ordinary files answer a search with the directory
 // attribute; hidden entries (a leading dot on the host) and everything else
@@ -60,7 +58,7 @@ void ChangeDirectory(const String& path) {
   const uint8_t* rest = name.Chars;
   int length = name.Size();
   if (length >= 2 && name[1] == ':') {
-    if (!IsLetter(name[0]) || !SelectDrive(static_cast<char>(Upper(name[0])))) {
+    if (!IsDosLetter(name[0]) || !SelectDrive(static_cast<char>(DosUpper(name[0])))) {
       SetIoError(InvalidDrive);
       return;
     }

@@ -10,6 +10,7 @@
 
 #include "emulated/host_directory.h"
 #include "emulated/host_errors.h"
+#include "platform/dos_names.h"
 #include "platform/runtime_error.h"
 
 extern char** environ;
@@ -18,22 +19,11 @@ namespace qvx {
 
 namespace {
 
-constexpr int DriveCount = 26;
 constexpr int HostNameMax = 255;
 
-struct Drive {
-  bool Mapped = false;
-  int RootLength = 0;  // the host root "/" is kept as the empty root
-  char Root[HostPathMax] = {};
-  String Directory;  // below the root, components joined by backslashes
-};
-
-Drive Drives[DriveCount];
-char Current = 'C';
-
-bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Upper(uint8_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
-Drive& DriveOf(char letter) { return Drives[Upper(static_cast<uint8_t>(letter)) - 'A']; }
+// Drive letters are kept upper case, as chars.
+char DriveLetter(uint8_t c) { return static_cast<char>(DosUpper(c)); }
+Drive& DriveOf(char letter) { return Pc().Drives[DriveLetter(static_cast<uint8_t>(letter)) - 'A']; }
 
 // Files are reached only through a mapped drive, so the first mapping is
 // where the host is prepared for them: a write beyond the file-size limit
@@ -186,10 +176,10 @@ bool EnterDrive(Walk& w, const Drive& d, bool atRoot) {
 // but the last.
 uint16_t WalkToParent(const uint8_t* name, int length, Walk& w, ParentPath& parent) {
   int i = 0;
-  parent.Drive = Current;
+  parent.Drive = Pc().CurrentDrive;
   if (length >= 2 && name[1] == ':') {
-    if (!IsLetter(name[0])) return InvalidDrive;
-    parent.Drive = Upper(name[0]);
+    if (!IsDosLetter(name[0])) return InvalidDrive;
+    parent.Drive = DriveLetter(name[0]);
     i = 2;
   }
   const Drive& d = DriveOf(parent.Drive);
@@ -225,17 +215,18 @@ uint16_t WalkToParent(const uint8_t* name, int length, Walk& w, ParentPath& pare
 }  // namespace
 
 void UnmapAllDrives() {
-  for (Drive& d : Drives) {
+  Machine& pc = Pc();
+  for (Drive& d : pc.Drives) {
     d.Mapped = false;
     d.RootLength = 0;
     d.Root[0] = '\0';
     d.Directory.Clear();
   }
-  Current = 'C';
+  pc.CurrentDrive = 'C';
 }
 
 void MapDrive(char letter, const char* hostDir) {
-  if (!IsLetter(static_cast<uint8_t>(letter))) return;
+  if (!IsDosLetter(static_cast<uint8_t>(letter))) return;
   Drive& d = DriveOf(letter);
   d.Directory.Clear();
   int n = hostDir ? static_cast<int>(std::strlen(hostDir)) : 0;
@@ -261,29 +252,29 @@ void MapDrivesFromEnvironment() {
     const char* s = *e;
     if (std::strncmp(s, Prefix, PrefixLength) != 0) continue;
     auto letter = static_cast<uint8_t>(s[PrefixLength]);
-    if (IsLetter(letter) && s[PrefixLength + 1] == '=' && s[PrefixLength + 2] != '\0')
+    if (IsDosLetter(letter) && s[PrefixLength + 1] == '=' && s[PrefixLength + 2] != '\0')
       MapDrive(static_cast<char>(letter), s + PrefixLength + 2);
   }
   if (!DriveMapped('C')) MapDrive('C', "/");
   StartInWorkingDirectory(DriveOf('C'));
 }
 
-bool DriveMapped(char letter) { return IsLetter(static_cast<uint8_t>(letter)) && DriveOf(letter).Mapped; }
+bool DriveMapped(char letter) { return IsDosLetter(static_cast<uint8_t>(letter)) && DriveOf(letter).Mapped; }
 
-char CurrentDrive() { return Current; }
+char CurrentDrive() { return Pc().CurrentDrive; }
 
 bool SelectDrive(char letter) {
   if (!DriveMapped(letter)) return false;
-  Current = Upper(static_cast<uint8_t>(letter));
+  Pc().CurrentDrive = DriveLetter(static_cast<uint8_t>(letter));
   return true;
 }
 
 String DriveDirectory(char letter) {
-  return IsLetter(static_cast<uint8_t>(letter)) ? DriveOf(letter).Directory : String();
+  return IsDosLetter(static_cast<uint8_t>(letter)) ? DriveOf(letter).Directory : String();
 }
 
 char DriveOfName(const uint8_t* name, int length) {
-  return length >= 2 && name[1] == ':' ? Upper(name[0]) : Current;
+  return length >= 2 && name[1] == ':' ? DriveLetter(name[0]) : Pc().CurrentDrive;
 }
 
 uint16_t ResolveParent(const uint8_t* name, int length, char* hostDir, ParentPath& parent) {
@@ -320,7 +311,7 @@ uint16_t SetDriveDirectory(char letter, const char* hostPath) {
 
 void CurrentHostDirectory(char* hostPath) {
   Walk w{hostPath, 0, 0};
-  EnterDrive(w, DriveOf(Current), false);
+  EnterDrive(w, DriveOf(Pc().CurrentDrive), false);
 }
 
 }  // namespace qvx

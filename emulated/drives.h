@@ -1,16 +1,17 @@
 // How DOS drives and names meet the host's directories: QVX_DRIVE_x maps a
 // letter to a host directory (C: is the host root without a setting), names
 // are looked up case-insensitively, and each drive keeps its own current
-// directory.
+// directory. The drive table is part of the machine, so a reset machine has
+// no drive mapped and C: current.
 #pragma once
 
 #include <cstdint>
 
+#include "emulated/machine.h"
 #include "platform/text.h"
 
 namespace qvx {
 
-constexpr int HostPathMax = 4096;
 // The longest current directory below a root that still fits a DOS path
 // behind "C:\".
 constexpr int DriveDirectoryMax = 252;

@@ -10,6 +10,7 @@
 
 #include "emulated/drives.h"
 #include "emulated/host_errors.h"
+#include "platform/dos_names.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
 
@@ -25,9 +26,7 @@ bool EndsWithIgnoringCase(const char* s, const char* tail) {
   size_t n = std::strlen(s), k = std::strlen(tail);
   if (n < k) return false;
   for (size_t i = 0; i < k; ++i) {
-    char c = s[n - k + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != tail[i]) return false;
+    if (DosUpper(static_cast<uint8_t>(s[n - k + i])) != static_cast<uint8_t>(tail[i])) return false;
   }
   return true;
 }

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/dos_names.h"
+
 namespace qvx {
 
 namespace {
@@ -16,14 +18,12 @@ constexpr int RecordLengthAt = 16;
 constexpr int TypeAt = 18;
 constexpr int NameAt = 19;
 
-uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
-
 bool Glob(const uint8_t* name, int nameLength, const uint8_t* pattern, int length) {
   // The classic backtracking walk: remember the last * and how much of the
   // name it has taken, and let it take one more character on a mismatch.
   int n = 0, p = 0, starP = -1, starN = 0;
   while (n < nameLength) {
-    if (p < length && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
+    if (p < length && (pattern[p] == '?' || DosUpper(pattern[p]) == DosUpper(name[n]))) {
       ++n;
       ++p;
     } else if (p < length && pattern[p] == '*') {
@@ -74,7 +74,7 @@ void CloseHostDirectory(HostDirectory& d) {
 
 bool SameNameIgnoringCase(const char* host, const uint8_t* dos, int length) {
   for (int i = 0; i < length; ++i)
-    if (host[i] == '\0' || Fold(static_cast<uint8_t>(host[i])) != Fold(dos[i])) return false;
+    if (host[i] == '\0' || DosUpper(static_cast<uint8_t>(host[i])) != DosUpper(dos[i])) return false;
   return host[length] == '\0';
 }
 

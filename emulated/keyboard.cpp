@@ -5,6 +5,9 @@
 #include "emulated/keyboard.h"
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "emulated/machine.h"
 #include "platform/console.h"
@@ -14,10 +17,19 @@ namespace qvx {
 
 namespace {
 
-volatile sig_atomic_t InterruptSeen = 0;
-bool EndingOnBreak = false;
+volatile sig_atomic_t InterruptWakeFd = -1;
 
-void OnInterrupt(int) { InterruptSeen = 1; }
+// Async-signal-safe: a flag and a write.
+void OnInterrupt(int) {
+  Pc().InterruptNoted = 1;
+  int fd = InterruptWakeFd;
+  if (fd < 0) return;
+  int saved = errno;
+  char byte = 1;
+  ssize_t unused = write(fd, &byte, 1);
+  (void)unused;
+  errno = saved;
+}
 
 // How long a polling program sleeps when no key has come. The host wakes it
 // early for a key, a signal or a change it must show (a blink flip), so the
@@ -79,17 +91,23 @@ void CatchInterrupt() {
   sigaction(SIGINT, &action, nullptr);
 }
 
+void WakeOnInterrupt(int fd) { InterruptWakeFd = fd; }
+
+bool TakeInterrupt() {
+  Machine& pc = Pc();
+  if (!pc.InterruptNoted) return false;
+  pc.InterruptNoted = 0;
+  return true;
+}
+
 void PollInterrupt() {
-  if (InterruptSeen) {
-    InterruptSeen = 0;
-    RaiseBreak();
-  }
+  if (TakeInterrupt()) RaiseBreak();
 }
 
 void HonourBreak() {
   Machine& pc = Pc();
-  if (!pc.BreakFlag || EndingOnBreak) return;
-  EndingOnBreak = true;
+  if (!pc.BreakFlag || pc.EndingOnBreak) return;
+  pc.EndingOnBreak = true;
   pc.BreakFlag = false;
   pc.QueueHead = pc.QueueCount = 0;
   pc.HalfReadKey = false;

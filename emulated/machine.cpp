@@ -1,6 +1,5 @@
 #include "emulated/machine.h"
 
-#include <signal.h>
 #include <stdlib.h>
 
 #include "emulated/drives.h"
@@ -48,28 +47,36 @@ void LoadStandardPalette(Machine& pc) {
   for (int i = 64; i < DacEntries; ++i) pc.Dac[i][0] = pc.Dac[i][1] = pc.Dac[i][2] = 0;
 }
 
-void ResetMachine(Host* host) {
-  TheMachine = Machine{};
+void PowerOn(Machine& pc) {
+  pc = Machine{};
   for (int i = 0; i < VideoBytes; i += 2) {
-    TheMachine.Video[i] = ' ';
-    TheMachine.Video[i + 1] = 0x07;
+    pc.Video[i] = ' ';
+    pc.Video[i + 1] = 0x07;
   }
-  LoadStandardPalette(TheMachine);
+  pc.CursorColumn = 1;
+  pc.CursorRow = 1;
+  pc.CursorStart = 6;
+  pc.CursorEnd = 7;
+  LoadStandardPalette(pc);
   // The console's colours start as those of the cell under the cursor.
-  int cell = ((TheMachine.CursorRow - 1) * ScreenColumns + (TheMachine.CursorColumn - 1)) * 2;
-  TheMachine.TextAttribute = TheMachine.Video[cell + 1] & 0x7F;
+  int cell = ((pc.CursorRow - 1) * ScreenColumns + (pc.CursorColumn - 1)) * 2;
+  pc.TextAttribute = pc.Video[cell + 1] & 0x7F;
   // As if the last status read had come in a retrace: the first retrace wait
   // then takes one frame, like every later one.
-  TheMachine.LastStatus = StatusInRetrace;
+  pc.LastStatus = StatusInRetrace;
+  pc.CurrentDrive = 'C';
+}
+
+void ResetMachine(Host* host) {
+  PowerOn(TheMachine);
   TheMachine.TheHost = host ? host : &NoHost;
 }
 
 void StartMachine(Host& host) {
+  ResetMachine(&host);
   MapDrivesFromEnvironment();
   SetScreenDumpFile(getenv("QVX_SCREEN_DUMP"));
-  signal(SIGXFSZ, SIG_IGN);
   CatchInterrupt();
-  ResetMachine(&host);
 }
 
 void FinishMachine() {

@@ -1,12 +1,14 @@
 // The emulated PC: the state the installer sees through the console, video
-// memory, the cursor-type service and the VGA ports, and the seam to the host
-// that shows it. There is one current machine; tests make a fresh one with
-// ResetMachine.
+// memory, the cursor-type service, the VGA ports, the keyboard and the DOS
+// drives, and the seam to the host that shows it. There is one current
+// machine; tests make a fresh one with ResetMachine.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 #include "platform/bios_key.h"
+#include "platform/text.h"
 
 namespace qvx {
 
@@ -16,6 +18,8 @@ constexpr int VideoBytes = ScreenColumns * ScreenRows * 2;  // 4000
 constexpr int KeyQueueSize = 16;                            // as the BIOS buffer
 constexpr int DacEntries = 256;
 constexpr uint32_t RetraceHz = 70;
+constexpr int DriveCount = 26;  // A: to Z:
+constexpr int HostPathMax = 4096;
 
 enum class KeyPoll : uint8_t { Key, Nothing, Ended, Break };
 
@@ -56,14 +60,25 @@ class Host {
   virtual void Shutdown() {}
 };
 
+// A DOS drive: the host directory it stands for and its own current
+// directory.
+struct Drive {
+  bool Mapped = false;
+  int RootLength = 0;  // the host root "/" is kept as the empty root
+  char Root[HostPathMax] = {};
+  String Directory;  // below the root, components joined by backslashes
+};
+
+// Every member starts at zero, so that the machine, drive table and all,
+// takes no room in the program file; PowerOn gives it its power-on state.
 class Machine {
  public:
   uint8_t Video[VideoBytes] = {};  // cells row by row: character, attribute
-  uint8_t CursorColumn = 1;        // 1-based
-  uint8_t CursorRow = 1;
-  uint8_t CursorStart = 6;  // last values given to the cursor-type service
-  uint8_t CursorEnd = 7;
-  uint8_t TextAttribute = 0x07;
+  uint8_t CursorColumn = 0;        // 1-based
+  uint8_t CursorRow = 0;
+  uint8_t CursorStart = 0;  // last values given to the cursor-type service
+  uint8_t CursorEnd = 0;
+  uint8_t TextAttribute = 0;
 
   uint8_t Dac[DacEntries][3] = {};  // six-bit red, green, blue
   uint8_t DacReadIndex = 0;
@@ -79,8 +94,15 @@ class Machine {
   uint8_t QueueCount = 0;
   bool HalfReadKey = false;  // a code 0 taken, its scan code still queued
   bool BreakFlag = false;
-  uint8_t EmptyPolls = 0;  // KeyWaiting calls in a row that found nothing
+  // A SIGINT that the process's handler has noted and nobody has yet raised
+  // as a Ctrl-Break: the one member a signal handler writes.
+  volatile sig_atomic_t InterruptNoted = 0;
+  bool EndingOnBreak = false;  // the "^C" of a break is being written
+  uint8_t EmptyPolls = 0;      // KeyWaiting calls in a row that found nothing
   bool InputEnded = false;
+
+  Drive Drives[DriveCount];
+  char CurrentDrive = 0;  // 'A' to 'Z'
 
   uint16_t IoError = 0;  // pending error code of the last file operation
 
@@ -98,17 +120,21 @@ inline bool CursorHidden(const Machine& pc) { return (pc.CursorStart & 0x20) != 
 constexpr uint8_t TextColourDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                             0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
-// Starts the machine for a program on the host that shows it: maps the
-// drives from the environment (QVX_DRIVE_x), notes QVX_SCREEN_DUMP, makes
-// SIGINT a Ctrl-Break, ignores SIGXFSZ (a file-size limit then shows as a full
-// disk), and sets the machine to its power-on state: a blank light-grey
-// screen, cursor at (1, 1), the standard VGA palette. The host is chosen
-// above the machine (StartPlatform).
+// Starts the machine for a program on the host that shows it, as the
+// environment sets it up: a fresh machine (ResetMachine), the drives of
+// QVX_DRIVE_x, the screen dump of QVX_SCREEN_DUMP, and SIGINT as Ctrl-Break.
+// The host is chosen above the machine (StartPlatform).
 void StartMachine(Host& host);
 
-// A fresh machine in its power-on state on the given host; for tests. Without
-// a host the machine has no keys and a virtual clock.
+// A fresh machine in its power-on state on the given host, every earlier
+// state gone: screen, palette, keyboard and break, drives, pending error.
+// Without a host the machine has no keys and a virtual clock.
 void ResetMachine(Host* host);
+
+// The power-on state: a blank light-grey screen, the cursor at (1, 1) as an
+// underline, the standard VGA palette, the retrace just seen, no drive
+// mapped and C: current.
+void PowerOn(Machine& pc);
 
 // Fills the DAC with the standard VGA values: entries 0-63 the
 // EGA-compatible colours, the rest black.

@@ -12,6 +12,7 @@
 #include "emulated/drives.h"
 #include "emulated/host_errors.h"
 #include "emulated/machine.h"
+#include "platform/dos_names.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
@@ -36,8 +37,6 @@ const char* BaseName(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash ? slash + 1 : path;
 }
-
-uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 // The DOS name of a host path below a drive's root, when its names can be
 // written in DOS and the whole fits a file name.
@@ -116,7 +115,7 @@ bool OwnProgramHostPath(const uint8_t* name, int length, char* hostPath) {
   bool cut = length == FileName::Capacity() && given < n;
   if (given != n && !cut) return false;
   for (int i = 0; i < given; ++i)
-    if (Fold(static_cast<uint8_t>(base[i])) != Fold(name[3 + i])) return false;
+    if (DosUpper(static_cast<uint8_t>(base[i])) != DosUpper(name[3 + i])) return false;
   std::memcpy(hostPath, SelfLink, sizeof SelfLink);
   return true;
 }

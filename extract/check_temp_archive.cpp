@@ -1,6 +1,6 @@
 #include "extract/check_temp_archive.h"
 
-#include "installer/package/package_description.h"
+#include "installer/package/package_rules.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"

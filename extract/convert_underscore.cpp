@@ -1,5 +1,6 @@
 #include "extract/convert_underscore.h"
 
+#include "installer/package/package_rules.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
@@ -25,7 +26,6 @@ enum Place : uint16_t {
 void Check(Place place) { CheckIo(CallSite{Unit, place}); }
 
 constexpr int BlockWords = 2048;
-constexpr const char* ScratchName = "TEMPUNP.TMP";
 
 }  // namespace
 
@@ -43,7 +43,7 @@ void ConvertUnderscoreFile(Text<79> itemName, Text<79> convertedName) {
   RecordFile scratch;
   OpenRecordFile(widened, itemName, 2);
   Check(OpenWidened);
-  CreateRecordFile(scratch, ScratchName, 1);
+  CreateRecordFile(scratch, ConversionScratchName, 1);
   Check(CreateScratch);
 
   // Both blocks are held at once; the words are read as bytes, low byte

@@ -2,6 +2,7 @@
 
 #include "extract/convert_underscore.h"
 #include "installer/package/package_description.h"
+#include "installer/package/package_rules.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -47,12 +48,7 @@ void ExtractFile(CharFile& archive, const PackageEntry& row) {
   CloseFile(item);
   Check(CloseItem);
 
-  if (row.ItemName.Last() == '_') {
-    Text<79> convertedName = row.ItemName;
-    convertedName.Cut(convertedName.Size() - 1);
-    convertedName.Append('C');
-    ConvertUnderscoreFile(row.ItemName, convertedName);
-  }
+  if (IsWidenedName(row.ItemName)) ConvertUnderscoreFile(row.ItemName, ConvertedName(row.ItemName));
 }
 
 // Directories lie directly below the destination, never inside each other:

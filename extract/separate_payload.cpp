@@ -1,6 +1,6 @@
 #include "extract/separate_payload.h"
 
-#include "installer/package/package_description.h"
+#include "installer/package/package_rules.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"

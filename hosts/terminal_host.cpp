@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "emulated/keyboard.h"
 #include "hosts/hosts.h"
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_mode.h"
@@ -107,6 +108,9 @@ Terminal::Terminal() {
 void Terminal::Take() {
   // Keys from a pipe leave the terminal's Ctrl-C to raise SIGINT.
   Taken = TakeTerminal(LiveKeys ? STDIN_FILENO : STDOUT_FILENO, !LiveKeys);
+  // A SIGINT, typed or sent, wakes a wait on the terminal as the other
+  // signals do.
+  WakeOnInterrupt(SignalWakeWriteFd());
   TerminalSize(STDOUT_FILENO, Columns, Rows);
   Screen.Forget();
 }
@@ -180,6 +184,7 @@ void Terminal::NoteBreak() {
 
 void Terminal::TakeEvents() {
   TerminalEvents e = TakeTerminalEvents();
+  bool interrupted = TakeInterrupt();
   if (Suspended) return;
   if (e.Resumed) {
     Take();
@@ -190,7 +195,7 @@ void Terminal::TakeEvents() {
     Draw();
     Out.Flush();
   }
-  if (e.Break) NoteBreak();
+  if (interrupted) NoteBreak();
 }
 
 void Terminal::Arrived(const uint8_t* bytes, int n) {
@@ -309,6 +314,7 @@ void Terminal::Resume() {
   Take();
   // A Ctrl-C typed into the started program was that program's.
   TakeTerminalEvents();
+  TakeInterrupt();
   BreakPending = BreakWake = false;
   Fits = SizeFits();
 }

@@ -20,7 +20,6 @@ int WakePipe[2] = {-1, -1};
 
 volatile sig_atomic_t Active = 0;  // raw mode and our modes are on
 volatile sig_atomic_t EndAt = static_cast<sig_atomic_t>(EndPlace::BelowScreen);
-volatile sig_atomic_t BreakSeen = 0;
 volatile sig_atomic_t ResizeSeen = 0;
 volatile sig_atomic_t ResumeSeen = 0;
 
@@ -75,11 +74,6 @@ void Wake() {
   ssize_t unused = write(WakePipe[1], &b, 1);
   (void)unused;
   errno = saved;
-}
-
-void OnInterrupt(int) {
-  BreakSeen = 1;
-  Wake();
 }
 
 void OnResize(int) {
@@ -143,7 +137,6 @@ void InstallHandlers() {
   // ignored.
   for (int signal : EndingSignals)
     if (!Ignored(signal)) SetHandler(signal, OnEnd, SA_RESETHAND | SA_NODEFER);
-  if (!Ignored(SIGINT)) SetHandler(SIGINT, OnInterrupt, SA_RESTART);
   if (!Ignored(SIGTSTP)) SetHandler(SIGTSTP, OnStop, SA_RESTART);
   SetHandler(SIGWINCH, OnResize, SA_RESTART);
   SetHandler(SIGCONT, OnContinue, SA_RESTART);
@@ -196,6 +189,7 @@ void HandBackTerminal() {
 void SetEndPlace(EndPlace place) { EndAt = static_cast<sig_atomic_t>(place); }
 
 int SignalWakeFd() { return WakePipe[0]; }
+int SignalWakeWriteFd() { return WakePipe[1]; }
 
 void DrainSignalWake() {
   char drain[64];
@@ -206,10 +200,6 @@ void DrainSignalWake() {
 
 TerminalEvents TakeTerminalEvents() {
   TerminalEvents e;
-  if (BreakSeen) {
-    BreakSeen = 0;
-    e.Break = true;
-  }
   if (ResizeSeen) {
     ResizeSeen = 0;
     e.Resized = true;

@@ -8,9 +8,9 @@
 namespace qvx {
 
 // Why a wait on the terminal was woken by a signal. Set by the handlers, taken
-// by the host outside them.
+// by the host outside them. SIGINT is the machine's (CatchInterrupt), which
+// wakes the same pipe.
 struct TerminalEvents {
-  bool Break = false;    // SIGINT
   bool Resized = false;  // SIGWINCH
   bool Resumed = false;  // continued after a stop: repaint, modes are back
 };
@@ -37,6 +37,8 @@ void HandBackTerminal();
 // The read end of a pipe that the handlers write a byte to, so that a poll
 // wakes for a signal that came just before it; -1 before TakeTerminal.
 int SignalWakeFd();
+// Its write end, for a handler installed elsewhere; -1 before TakeTerminal.
+int SignalWakeWriteFd();
 // Empties that pipe; called when a poll finds it readable.
 void DrainSignalWake();
 // Takes the events noted since the last call.

@@ -4,6 +4,8 @@
 #include "extract/extract_package.h"
 #include "extract/separate_payload.h"
 #include "installer/package/package_description.h"
+#include "installer/package/package_rules.h"
+#include "installer/package/picture_layout.h"
 #include "platform/console.h"
 #include "platform/directories.h"
 #include "platform/process.h"
@@ -18,16 +20,11 @@ namespace qvx {
 
 String DestinationPath;
 
-namespace {
-
-constexpr const char* ViewerPath = "\\DOCS\\QVX-INFO.EXE";
-
-}  // namespace
-
 void AcceptDestination() {
   for (;;) {
     SetCursorShape(Underline);
-    ReadInputField(37, 8, 43, 7, 15, 4, 176, 1, DestinationPath);
+    ReadInputField(DestinationField.Column, DestinationField.Row, DestinationField.Width, 7, 15, 4, 176, 1,
+                   DestinationPath);
     SetCursorShape(Hidden);
     DestinationPath = ExpandPath(DestinationPath);
     if (DestinationPath.Last() == '\\') DestinationPath.Cut(DestinationPath.Size() - 1);
@@ -41,7 +38,7 @@ void AcceptDestination() {
 
 void RunInstaller() {
   SetCursorShape(Hidden);
-  ProgressCursor = {43, 8};
+  ProgressCursor = {ProgressBar.Column, ProgressBar.Row};
   ConsoleNewLine();
 
   SeparatePayload(PayloadOffset());
@@ -55,12 +52,12 @@ void RunInstaller() {
   ShowScreenPicture();
   FadeIn();
 
-  DrawStageMarker(40, 10, 28, 0);
+  DrawStageMarker(UserInput, ActiveMarkerColour);
   SetTextColours(15, 0);
-  MoveCursor(38, 7);
+  MoveCursor(HeaderLabel.Column, HeaderLabel.Row);
   ConsoleWrite("destination");
   AcceptDestination();
-  DrawStageMarker(40, 10, 12, 0);
+  DrawStageMarker(UserInput, DoneMarkerColour);
 
   ShowReleaseBanner();
   ExtractPackage(DestinationPath);

@@ -1,17 +1,17 @@
 #include "platform/path_expansion.h"
 
+#include "platform/dos_names.h"
+
 namespace qvx {
 
 namespace {
 
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
-bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool HasDrive(const String& path) { return path.Size() >= 2 && IsLetter(path[0]) && path[1] == ':'; }
+bool HasDrive(const String& path) { return path.Size() >= 2 && IsDosLetter(path[0]) && path[1] == ':'; }
 
 }  // namespace
 
 uint8_t DriveOfPath(const String& path, uint8_t currentDrive) {
-  return HasDrive(path) ? Upper(path[0]) : currentDrive;
+  return HasDrive(path) ? DosUpper(path[0]) : currentDrive;
 }
 
 String ExpandPathOnDrive(const String& path, uint8_t drive, const String& directory) {
@@ -42,7 +42,7 @@ String ExpandPathOnDrive(const String& path, uint8_t drive, const String& direct
       }
     } else if (n > 0 && !(n == 1 && work[i] == '.')) {
       work[kept++] = '\\';
-      for (int k = i; k < end; ++k) work[kept++] = Upper(work[k]);
+      for (int k = i; k < end; ++k) work[kept++] = DosUpper(work[k]);
     }
     i = end + 1;
   }

@@ -13,9 +13,6 @@ int NextLineSlot = 1;
 
 namespace {
 
-constexpr int WindowColumn = 47;
-constexpr int WindowTopRow = 14;
-constexpr int WindowWidth = 32;  // columns 47 to 78
 // Lines are padded to this length when stored; the window shows 32 of them.
 constexpr int StoredLineLength = 76;
 
@@ -23,18 +20,19 @@ constexpr int StoredLineLength = 76;
 
 void ClearMessageWindow() {
   for (int k = 1; k <= MessageSlots; ++k) {
-    MoveCursor(WindowColumn, WindowTopRow - 1 + k);
+    MoveCursor(MessageWindow.Column, MessageWindow.Row - 1 + k);
     SetTextColours(15, 0);
-    for (int i = 0; i < WindowWidth; ++i) ConsoleWrite(uint8_t{' '});
+    for (int i = 0; i < MessageWindow.Width; ++i) ConsoleWrite(uint8_t{' '});
   }
 }
 
-// Exactly 32 cells on every row, so no text of an earlier, longer line stays.
+// Exactly the window's width on every row, so no text of an earlier, longer
+// line stays.
 void RedrawMessageWindow() {
   for (int k = 1; k <= MessageSlots; ++k) {
-    MoveCursor(WindowColumn, WindowTopRow - 1 + k);
+    MoveCursor(MessageWindow.Column, MessageWindow.Row - 1 + k);
     SetTextColours(15, 0);
-    ConsoleWrite(FitToWidth(MessageLines[k - 1], ' ', WindowWidth));
+    ConsoleWrite(FitToWidth(MessageLines[k - 1], ' ', MessageWindow.Width));
   }
 }
 

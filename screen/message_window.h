@@ -2,19 +2,20 @@
 // final message.
 #pragma once
 
+#include "installer/package/picture_layout.h"
 #include "platform/text.h"
 
 namespace qvx {
 
-constexpr int MessageSlots = 5;
+constexpr int MessageSlots = MessageWindow.Height;
 constexpr int MessageLineCapacity = 78;
 
-// Slot k (1 to 5) is MessageLines[k - 1], shown on row 13 + k.
+// Slot k (1 to 5) is MessageLines[k - 1], shown on row k of the window.
 extern Text<MessageLineCapacity> MessageLines[MessageSlots];
 // The slot, 1 to 5, that the next line is stored in.
 extern int NextLineSlot;
 
-// Writes all five slots, each fitted to exactly 32 cells from column 47.
+// Writes all five slots, each fitted to the window's width of 32 cells.
 void RedrawMessageWindow();
 // Every slot takes the text of the one below it; slot 5 keeps its own until
 // the caller replaces it.

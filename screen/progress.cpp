@@ -11,10 +11,7 @@ ScreenCell ProgressCursor = {0, 0};
 
 namespace {
 
-constexpr int BarCells = 25;  // columns 43 to 67 of row 8
-constexpr uint8_t BarColumn = 43;
-constexpr uint8_t BarRow = 8;
-constexpr uint8_t PercentColumn = 69;
+constexpr int BarCells = ProgressBar.Width;
 constexpr uint8_t FilledCell = 176;
 constexpr const char* FinalMessage = "done!  press any key to exit! ";
 
@@ -30,13 +27,13 @@ void WriteFilledCells(int count) {
 
 void BeginProgress() {
   CellsDrawn = 0;
-  DrawStageMarker(40, 11, 28, 0);  // "path creation" active
-  DrawStageMarker(60, 11, 28, 0);  // "unpacking files" active
-  MoveCursor(BarColumn, BarRow);
+  DrawStageMarker(PathCreation, ActiveMarkerColour);
+  DrawStageMarker(UnpackingFiles, ActiveMarkerColour);
+  MoveCursor(ProgressBar.Column, ProgressBar.Row);
   SetTextColours(0, 4);
   for (int i = 0; i < BarCells; ++i) ConsoleWrite(uint8_t{' '});
   SetTextColours(4, 0);
-  ConsoleWrite("[...%]");
+  ConsoleWrite("[...%]");  // right behind the bar: the PercentFrame
   for (auto& line : MessageLines) line.Clear();
   NextLineSlot = 1;
 }
@@ -52,7 +49,7 @@ void AdvanceProgress(int n) {
   }
   ReadCursorPosition(ProgressCursor.Column, ProgressCursor.Row);
 
-  MoveCursor(PercentColumn, BarRow);
+  MoveCursor(Percentage.Column, Percentage.Row);
   SetTextColours(12, 0);
   Text<11> percent = IntToText(static_cast<int32_t>(cells * n * 4));
   // Three characters over the frame's dots: "..4", ".72".
@@ -65,7 +62,7 @@ void FinishProgress() {
   PlaceCursor(ProgressCursor.Column, ProgressCursor.Row);
   SetTextColours(0, 4);
   WriteFilledCells(BarCells - CellsDrawn);
-  MoveCursor(PercentColumn, BarRow);
+  MoveCursor(Percentage.Column, Percentage.Row);
   SetTextColours(12, 0);
   ConsoleWrite("100");
 
@@ -74,13 +71,13 @@ void FinishProgress() {
   NextLineSlot = MessageSlots;
   ClearMessageWindow();
   RedrawMessageWindow();
-  DrawStageMarker(40, 12, 12, 0);  // "erasing temp" done, straight from pending
+  DrawStageMarker(ErasingTemp, DoneMarkerColour);  // straight from pending
 }
 
 void ShowCompletion() {
-  DrawStageMarker(40, 11, 12, 0);  // "path creation" done
-  DrawStageMarker(60, 11, 12, 0);  // "unpacking files" done
-  DrawStageMarker(60, 12, 28, 0);  // "done!" active through the key wait
+  DrawStageMarker(PathCreation, DoneMarkerColour);
+  DrawStageMarker(UnpackingFiles, DoneMarkerColour);
+  DrawStageMarker(AllDone, ActiveMarkerColour);  // through the key wait
   while (!KeyWaiting()) {
   }
   TakeKey();  // any key; its value is not looked at

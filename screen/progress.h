@@ -5,16 +5,13 @@
 #include <cstdint>
 
 #include "installer/package/package_description.h"
+#include "installer/package/picture_layout.h"
 #include "platform/text.h"
 
 namespace qvx {
 
-// Where the next bar cell goes. The main sequence sets it to (43, 8) at start;
-// AdvanceProgress moves it on.
-struct ScreenCell {
-  uint8_t Column;
-  uint8_t Row;
-};
+// Where the next bar cell goes. The main sequence sets it to the bar's first
+// cell at start; AdvanceProgress moves it on.
 extern ScreenCell ProgressCursor;
 
 void BeginProgress();

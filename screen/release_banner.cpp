@@ -1,6 +1,8 @@
 #include "screen/release_banner.h"
 
 #include "installer/package/package_description.h"
+#include "installer/package/package_rules.h"
+#include "installer/package/picture_layout.h"
 #include "platform/console.h"
 #include "screen/picture.h"
 
@@ -8,38 +10,28 @@ namespace qvx {
 
 namespace {
 
-constexpr uint8_t ValidationColumn = 60;
-constexpr uint8_t ValidationRow = 10;
-constexpr uint8_t BannerColumn = 47;
-
-void WriteLineAt(uint8_t row, const char* label) {
-  MoveCursor(BannerColumn, row);
+// Line 1 to 5 of the message window, where the banner is shown until the
+// extraction clears it.
+void WriteLineAt(int line, const char* label) {
+  MoveCursor(MessageWindow.Column, MessageWindow.Row - 1 + line);
   ConsoleWrite(label);
 }
 
 }  // namespace
 
-Text<10> DecodeReleaserName(Text<10> stored) {
-  // Every stored byte carries the scramble, also those behind the length.
-  for (int i = 0; i < Text<10>::Capacity(); ++i)
-    stored[i] = static_cast<uint8_t>(stored[i] - ReleaserScramble);
-  while (!stored.Empty() && stored.Last() == 0) stored.Cut(stored.Size() - 1);
-  return stored;
-}
-
 void ShowReleaseBanner() {
   ReleaseInfoRecord info = ReleaseInfo();
-  Text<10> name = DecodeReleaserName(info.ReleaserName);
+  Text<ReleaserCapacity> name = DecodeReleaserName(info.ReleaserName);
 
-  DrawStageMarker(ValidationColumn, ValidationRow, 28, 0);
+  DrawStageMarker(Validation, ActiveMarkerColour);
   SetTextColours(7, 0);
-  WriteLineAt(14, "releaser: ");
+  WriteLineAt(1, "releaser: ");
   ConsoleWrite(name);
-  WriteLineAt(15, "date: ");
+  WriteLineAt(2, "date: ");
   ConsoleWrite(info.ReleaseDate);
-  WriteLineAt(16, "time: ");
+  WriteLineAt(3, "time: ");
   ConsoleWrite(info.ReleaseTime);
-  WriteLineAt(18, "hit a key to start unpacking...");
+  WriteLineAt(5, "hit a key to start unpacking...");
 
   // One code only: an extended key leaves its scan code queued, and that
   // ends the next key wait at once.
@@ -48,11 +40,11 @@ void ShowReleaseBanner() {
   TakeKey();
 
   SetTextColours(15, 0);
-  MoveCursor(38, 7);
-  ConsoleWrite("progress      ");
-  MoveCursor(37, 8);
-  for (int i = 0; i < 43; ++i) ConsoleWrite(' ');
-  DrawStageMarker(ValidationColumn, ValidationRow, 12, 0);
+  MoveCursor(HeaderLabel.Column, HeaderLabel.Row);
+  ConsoleWrite("progress      ");  // as long as "destination" and more
+  MoveCursor(DestinationField.Column, DestinationField.Row);
+  for (int i = 0; i < DestinationField.Width; ++i) ConsoleWrite(' ');
+  DrawStageMarker(Validation, DoneMarkerColour);
 }
 
 }  // namespace qvx

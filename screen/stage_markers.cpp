@@ -1,13 +1,8 @@
+#include "installer/package/picture_layout.h"
 #include "platform/console.h"
 #include "screen/picture.h"
 
 namespace qvx {
-
-namespace {
-
-constexpr uint8_t MarkerCharacter = 254;
-
-}  // namespace
 
 // The colours stay in force afterwards: the last marker change sets the
 // colours the final clearing of the screen uses.

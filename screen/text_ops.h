@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/dos_names.h"
 #include "platform/text.h"
 
 namespace qvx {
@@ -12,8 +13,7 @@ namespace qvx {
 template <int N>
 constexpr Text<N> UpperCopy(const Text<N>& text) {
   Text<N> copy = text;
-  for (int i = 0; i < copy.Size(); ++i)
-    if (copy[i] >= 'a' && copy[i] <= 'z') copy[i] = static_cast<uint8_t>(copy[i] - 'a' + 'A');
+  for (int i = 0; i < copy.Size(); ++i) copy[i] = DosUpper(copy[i]);
   return copy;
 }
 

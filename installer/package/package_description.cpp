@@ -51,15 +51,15 @@ void EncodeEntry(const PackageEntry& e, uint8_t* bytes) {
 ReleaseInfoRecord DecodeReleaseInfo(const uint8_t* bytes) {
   ReleaseInfoRecord r;
   DecodeText(bytes, r.ReleaserName);
-  DecodeText(bytes + 11, r.ReleaseTime);
-  DecodeText(bytes + 17, r.ReleaseDate);
+  DecodeText(bytes + ReleaseTimeAt, r.ReleaseTime);
+  DecodeText(bytes + ReleaseDateAt, r.ReleaseDate);
   return r;
 }
 
 void EncodeReleaseInfo(const ReleaseInfoRecord& r, uint8_t* bytes) {
   EncodeText(r.ReleaserName, bytes);
-  EncodeText(r.ReleaseTime, bytes + 11);
-  EncodeText(r.ReleaseDate, bytes + 17);
+  EncodeText(r.ReleaseTime, bytes + ReleaseTimeAt);
+  EncodeText(r.ReleaseDate, bytes + ReleaseDateAt);
 }
 
 PackageEntry PackageRow(int n) { return DecodeEntry(Package().Table[n - 1]); }

@@ -7,37 +7,40 @@
 
 #include <cstdint>
 
+#include "installer/package/picture_layout.h"
 #include "platform/text.h"
 
 namespace qvx {
 
+// The table has exactly this many rows, in every build.
 constexpr int PackageRowCount = 18;
-constexpr int ItemNameBytes = 80;  // length byte and 79 characters
+// The most characters of each text of the block.
+constexpr int ItemNameCapacity = 79;
+constexpr int ReleaserCapacity = 10;
+constexpr int TimeCapacity = 5;
+constexpr int DateCapacity = 8;
+
+constexpr int ItemNameBytes = 1 + ItemNameCapacity;  // a length byte and the characters
 constexpr int PackageEntryBytes = ItemNameBytes + 4 + 4 + 1;
-constexpr int ReleaseInfoBytes = (1 + 10) + (1 + 5) + (1 + 8);
-constexpr int ScreenPictureBytes = 4000;
+constexpr int ReleaseTimeAt = 1 + ReleaserCapacity;  // in the release information
+constexpr int ReleaseDateAt = ReleaseTimeAt + 1 + TimeCapacity;
+constexpr int ReleaseInfoBytes = ReleaseDateAt + 1 + DateCapacity;
+constexpr int ScreenPictureBytes = PictureColumns * PictureRows * 2;  // character, attribute
 constexpr int SignatureBytes = 16;
-
-// The one-byte constant added to every character byte of the stored releaser
-// name; qvx-pack adds it and the release banner takes it off.
-constexpr uint8_t ReleaserScramble = 0x9D;
-
-// The temp archive, named without a path: it lies in the starting directory.
-constexpr const char* TempArchiveName = "TEMPINST.QVX";
 
 enum EntryKind : uint8_t { DirectoryKind = 0, FileKind = 1 };
 
 struct PackageEntry {
-  Text<79> ItemName;
+  Text<ItemNameCapacity> ItemName;
   int32_t DataOffset = 0;  // written by the build; the installer never reads it
   int32_t DataSize = 0;
   uint8_t Kind = FileKind;
 };
 
 struct ReleaseInfoRecord {
-  Text<10> ReleaserName;  // scrambled
-  Text<5> ReleaseTime;
-  Text<8> ReleaseDate;
+  Text<ReleaserCapacity> ReleaserName;  // scrambled (package_rules.h)
+  Text<TimeCapacity> ReleaseTime;
+  Text<DateCapacity> ReleaseDate;
 };
 
 // The block exactly as it lies in the executable; every multi-byte number is

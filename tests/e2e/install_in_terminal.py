@@ -63,7 +63,10 @@ def main():
         session.wait_for("the destination field",
                          lambda s: s.row(7)[37:48] == "destination" and lit(s, 40, 10))
         session.type(DESTINATION.encode())
-        session.wait_for("the typed destination", lambda s: s.row(8)[36:36 + len(DESTINATION)] == DESTINATION)
+        # Snapshots are taken with every blinking marker in its visible
+        # phase, so that the README's pictures come out the same each run.
+        session.wait_for("the typed destination",
+                         lambda s: s.row(8)[36:36 + len(DESTINATION)] == DESTINATION and lit(s, 40, 10))
         snapshot("run-1-destination")
         session.type(b"\r")
 

@@ -3,7 +3,13 @@
 install_in_terminal.py with snapshots, turns each screen dump into the
 4000-byte screen form and draws it with tools/qvx-art/render_png.py.
 
-    render_run.py BUILD_DIR OUTPUT_DIR        (docs/ in the sources)
+    render_run.py BUILD_DIR OUTPUT_DIR        (docs/ in the sources; make docs)
+
+With --check, the pictures already in OUTPUT_DIR are compared with those the
+run makes, pixel by pixel, and each that differs is named (exit code 1); a
+run-*.png that the run no longer makes counts as differing too:
+
+    render_run.py --check BUILD_DIR DOCS_DIR
 
 A screen dump written by QVX_SCREEN_DUMP can be drawn alone:
 
@@ -46,20 +52,26 @@ def dump_to_picture(text, renderer):
     return bytes(picture)
 
 
-def render_dump(dump_path, png_path, renderer):
+def render_dump(dump_path, png_path, renderer, check=False):
+    """Draws the dump into the PNG, or with check compares it with the PNG:
+    render_png.py's exit code."""
     with open(dump_path, encoding="utf-8") as f:
         picture = dump_to_picture(f.read(), renderer)
     with tempfile.NamedTemporaryFile(suffix=".bin") as screen:
         screen.write(picture)
         screen.flush()
-        code = subprocess.call([sys.executable, RENDERER, screen.name, png_path])
-    if code != 0:
+        options = ["--check"] if check else []
+        code = subprocess.call([sys.executable, RENDERER] + options + [screen.name, png_path],
+                               stdout=subprocess.DEVNULL if check else None)
+    if code != 0 and not (check and code == 1):
         raise SystemExit(code)
+    return code
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--dump", action="store_true", help="draw one screen dump")
+    parser.add_argument("--check", action="store_true", help="compare with the pictures in the folder")
     parser.add_argument("source", help="the build directory, or with --dump the dump file")
     parser.add_argument("output", help="the folder for the pictures, or with --dump the PNG")
     args = parser.parse_args()
@@ -72,11 +84,22 @@ def main():
                                 "--snapshots", snapshots])
         if code != 0:
             return code
+        made = sorted(name[:-len(".txt")] + ".png" for name in os.listdir(snapshots))
+        if args.check:
+            stale = [png for png in made
+                     if render_dump(os.path.join(snapshots, png[:-4] + ".txt"), os.path.join(args.output, png),
+                                    renderer, check=True) != 0]
+            stale += sorted(set(f for f in os.listdir(args.output) if f.startswith("run-") and f.endswith(".png"))
+                            - set(made))
+            if stale:
+                print(f"differ from a run of the installer: {', '.join(stale)}; make them again with make docs")
+                return 1
+            print(f"{', '.join(made)} show a run of the installer")
+            return 0
         os.makedirs(args.output, exist_ok=True)
-        for name in sorted(os.listdir(snapshots)):
-            png = os.path.join(args.output, name[:-len(".txt")] + ".png")
-            render_dump(os.path.join(snapshots, name), png, renderer)
-            print(f"wrote {png}")
+        for png in made:
+            render_dump(os.path.join(snapshots, png[:-4] + ".txt"), os.path.join(args.output, png), renderer)
+            print(f"wrote {os.path.join(args.output, png)}")
     return 0
 
 

@@ -37,7 +37,9 @@ class Process : public ::testing::Test {
   HandOverHost host;
 
   void SetUp() override {
+    // A fresh machine has no drive until C: is mapped to the test's own again.
     ResetMachine(&host);
+    MapDrive('C', machine.DriveC.c_str());
     fs::create_directories(machine.DriveC + "/Tools");
     fs::create_directories(machine.DriveC + "/Work");
   }

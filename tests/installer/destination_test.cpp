@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "emulated/drives.h"
 #include "emulated/machine.h"
 #include "installer/run_installer.h"
 #include "platform/directories.h"
@@ -74,7 +75,10 @@ std::string AsString(const String& t) {
 class Destination : public ::testing::Test {
  protected:
   Destination() {
+    // The watcher shows a fresh machine, which has no drive until C: is
+    // mapped to the test's own again.
     ResetMachine(&Watcher);
+    MapDrive('C', Base.DriveC.c_str());
     DestinationPath.Clear();
   }
   ~Destination() override { DestinationPath.Clear(); }

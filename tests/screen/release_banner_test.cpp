@@ -11,6 +11,7 @@
 
 #include "emulated/machine.h"
 #include "installer/package/package_description.h"
+#include "installer/package/package_rules.h"
 #include "platform/console.h"
 #include "screen/picture.h"
 #include "tests/support/test_machine.h"

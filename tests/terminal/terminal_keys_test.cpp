@@ -1,6 +1,8 @@
 // Keys typed into the terminal reach the program as BIOS codes: the demo logs
 // each code TakeKey returns, two hex digits apiece.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -106,6 +108,28 @@ TEST(TerminalKeys, PipedKeysComeOneAtATime) {
   s.Start({"/bin/sh", "-c", "printf 'ab\\033[A' | " + DemoProgram()}, TrueColour);
   EXPECT_EQ(s.WaitExit(), 255 << 8);
   EXPECT_EQ(s.RowText(13), "61 62 00 48 ^C");
+}
+
+TEST(TerminalKeys, SigintEndsAWaitForAPipedKey) {
+  // The screen is on the terminal and the keys come from a pipe that stays
+  // open and silent: the program sleeps in its wait for the next key until
+  // the signal wakes it.
+  std::string fifo = "/tmp/qvx-keys-" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int keys = open(fifo.c_str(), O_RDWR);  // a writer that never writes
+  ASSERT_GE(keys, 0);
+  PtySession s(80, 30);
+  s.Start({"/bin/sh", "-c", "exec " + DemoProgram() + " < " + fifo}, TrueColour);
+  ASSERT_TRUE(DemoReady(s));
+  ASSERT_EQ(write(keys, "a", 1), 1);
+  // The key is logged and the cursor stands behind its space: the program
+  // has shown the screen, which it does as it begins to wait.
+  ASSERT_TRUE(s.WaitFor([&] { return s.RowText(13) == "61" && s.CursorColumn() == 4; }));
+  s.Signal(SIGINT);
+  EXPECT_EQ(s.WaitExit(), 255 << 8);
+  EXPECT_EQ(s.RowText(13), "61 ^C");
+  close(keys);
+  unlink(fifo.c_str());
 }
 
 }  // namespace

@@ -156,19 +156,27 @@ TEST_F(QvxArtTest, RefusesFaultyGridsWithTheirPlace) {
        "bg.txt:21:31: colour 8 is above 7"},
       {"24 colour lines", [](Grids& g) { g.Background.pop_back(); }, "bg.txt: the grid has 24 lines"},
       {"a marker in the wrong colour", [](Grids& g) { g.Foreground[9][39] = 'C'; },
-       "cell (40, 10) holds code 254 in 0Ch; the installer needs code 254 in 04h there (the stage \"user "
-       "input\", "
-       "its marker)"},
+       "qvx-art: the \"user input\" marker (cell (40, 10)): (40, 10) holds character 254 in 0Ch instead of "
+       "character 254 in 04h\n"},
       // Byte 43 of the line is column 42: the marker before it takes three bytes.
       {"a label changed", [](Grids& g) { g.Glyphs[11].replace(43, 1, "E"); },
-       "cell (42, 12) holds code 69 in 05h; the installer needs code 101 in 05h there (the stage \"erasing "
-       "temp\", "
-       "its label)"},
+       "qvx-art: the \"erasing temp\" label (columns 42 to 53 of row 12): (42, 12) holds 'E' in 05h instead "
+       "of "
+       "'e' in 05h\n"},
       {"art in the message window", [](Grids& g) { g.Glyphs[15].replace(79, 1, "\u2588"); },
-       "cell (80, 16) holds code 219 in 0Fh; the installer needs code 32 in 0Fh there (the message window)"},
-      {"a prompt missing", [](Grids& g) { g.Glyphs[17][44] = ' '; }, "cell (45, 18) holds code 32"},
+       "qvx-art: the message window (columns 46 to 80, rows 14 to 18): (80, 16) holds character 219 in 0Fh "
+       "instead of ' ' in 0Fh\n"},
+      {"a prompt missing", [](Grids& g) { g.Glyphs[17][44] = ' '; },
+       "qvx-art: the message window's prompts (column 45, rows 14 to 18): (45, 18) holds ' ' in 04h instead "
+       "of "
+       "'>' in 04h\n"},
       {"a coloured header row", [](Grids& g) { g.Background[6][35] = '1'; },
-       "cell (36, 7) holds code 32 in 1Fh"},
+       "qvx-art: the header and the destination row (columns 36 to 80, rows 7 to 8): (36, 7) holds ' ' in "
+       "1Fh "
+       "instead of ' ' in 0Fh\n"},
+      {"two prompts missing", [](Grids& g) { g.Glyphs[13][44] = g.Glyphs[17][44] = ' '; },
+       "qvx-art: the message window's prompts (column 45, rows 14 to 18): 2 cells differ, the first (45, 14) "
+       "holds ' ' in 04h instead of '>' in 04h\n"},
   };
   for (const FaultCase& c : Cases) {
     SCOPED_TRACE(c.What);
@@ -181,6 +189,39 @@ TEST_F(QvxArtTest, RefusesFaultyGridsWithTheirPlace) {
     EXPECT_FALSE(std::filesystem::exists(Screen()));
     EXPECT_FALSE(std::filesystem::exists(Screen() + ".partial"));
   }
+}
+
+// A picture that keeps none of the fixed cells: one line for each region the
+// installer relies on, not one for each of its hundreds of cells.
+TEST_F(QvxArtTest, APictureWithoutTheFixedCellsGetsALinePerRegion) {
+  Grids blank{std::vector<std::string>(25, std::string(80, ' ')),
+              std::vector<std::string>(25, std::string(80, '7')),
+              std::vector<std::string>(25, std::string(80, '0'))};
+  std::string output;
+  EXPECT_EQ(Build(blank, output), 1);
+  std::vector<std::string> lines;
+  for (size_t from = 0, end; (end = output.find('\n', from)) != std::string::npos; from = end + 1)
+    lines.push_back(output.substr(from, end - from));
+  const char* const regions[] = {"marker", "gap after", "label"};
+  const char* const stages[] = {"user input",      "validation",   "path creation",
+                                "unpacking files", "erasing temp", "done!"};
+  std::vector<std::string> expected;
+  for (const char* stage : stages)
+    for (const char* region : regions)
+      expected.push_back(std::string(region) == "gap after"
+                             ? std::string("the gap after the \"") + stage + "\" marker"
+                             : std::string("the \"") + stage + "\" " + region);
+  expected.push_back("the message window's prompts");
+  expected.push_back("the message window");
+  expected.push_back("the header and the destination row");
+  ASSERT_EQ(lines.size(), expected.size()) << output;
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i].rfind("qvx-art: " + expected[i] + " (", 0), 0u) << lines[i];
+  EXPECT_NE(output.find("the message window (columns 46 to 80, rows 14 to 18): 175 cells differ, the first "
+                        "(46, 14) holds ' ' in 07h instead of ' ' in 0Fh"),
+            std::string::npos)
+      << output;
+  EXPECT_FALSE(std::filesystem::exists(Screen()));
 }
 
 TEST_F(QvxArtTest, UsageAndHelp) {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +26,15 @@
 namespace qvx::testing {
 
 namespace fs = std::filesystem;
+
+// A test name made of a case's title.
+template <typename Case>
+std::string TitleName(const ::testing::TestParamInfo<Case>& param) {
+  std::string name;
+  for (const char* c = param.param.Title; *c; ++c)
+    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
+}
 
 inline std::string PackTool() { return std::string(QVX_BUILD_DIR) + "/tools/qvx-pack/qvx-pack"; }
 

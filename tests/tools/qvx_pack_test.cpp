@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "installer/package/package_description.h"
+#include "installer/package/package_rules.h"
 #include "tests/tools/qvx_pack_fixture.h"
 
 namespace qvx::testing {
@@ -178,15 +179,6 @@ TEST(QvxPackBuild, TheViewerRowsMatchWithoutRegardToCase) {
   EXPECT_EQ(r.Err, "");
 }
 
-// A test name made of a case's title.
-template <typename Case>
-std::string TitleName(const ::testing::TestParamInfo<Case>& param) {
-  std::string name;
-  for (const char* c = param.param.Title; *c; ++c)
-    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  return name;
-}
-
 // A row of the sample shape replaced by toml; the test's files stay.
 std::function<void(PackFolder&)> Row(int n, std::string toml) {
   return [n, toml](PackFolder& p) { p.Rows[static_cast<size_t>(n - 1)] = {toml, "", ""}; };
@@ -221,12 +213,17 @@ struct Refusal {
 
 const Refusal Refusals[] = {
     {"seventeen rows", [](PackFolder& p) { p.Rows.pop_back(); },
-     "error: the package table has exactly 18 rows; the manifest gives 17 [[row]] tables"},
+     "error: the package table has exactly 18 rows; the manifest gives 17 [[row]] tables; fill it up with "
+     "small "
+     "placeholder files, or by repeating the last directory row (entering that directory again changes "
+     "nothing)"},
     {"nineteen rows",
      [](PackFolder& p) {
        p.Rows.push_back({"dir = \"MORE\"\n", "", ""});
      },
-     "error: the package table has exactly 18 rows; the manifest gives 19 [[row]] tables"},
+     "error: the package table has exactly 18 rows; the manifest gives 19 [[row]] tables; put fewer files in "
+     "the "
+     "package"},
     {"a row of neither kind", Row(3, "source = \"files/README.TXT\"\n"),
      "error: row 3: is neither a file row (file = \"NAME\") nor a directory row (dir = \"NAME\")"},
     {"a row of both kinds", Row(3, "file = \"A\"\ndir = \"B\"\n"),
@@ -535,6 +532,16 @@ TEST(QvxPackCommandLine, HelpAndUsageErrors) {
       {{"build", "--help"}, 0, "Usage: qvx-pack build MANIFEST -o OUTPUT [--target linux|dos]\n", ""},
       {{"list", "--help"}, 0, "Usage: qvx-pack list INSTALLER\n", ""},
       {{"check", "-h"}, 0, "Usage: qvx-pack check INSTALLER\n", ""},
+      {{"new", "--help"}, 0, "Usage: qvx-pack new DIR\n", ""},
+      {{"new"}, 2, "", "qvx-pack new: no folder given\nTry 'qvx-pack new --help'.\n"},
+      {{"new", "a", "b"},
+       2,
+       "",
+       "qvx-pack new: one folder only; 'b' is one too many\nTry 'qvx-pack new --help'.\n"},
+      {{"new", "--force", "a"},
+       2,
+       "",
+       "qvx-pack new: unknown option '--force'\nTry 'qvx-pack new --help'.\n"},
       {{"pack"}, 2, "", "qvx-pack: unknown command 'pack'\nTry 'qvx-pack --help'.\n"},
       {{"--verbose"}, 2, "", "qvx-pack: unknown option '--verbose'\nTry 'qvx-pack --help'.\n"},
       {{"build", "m.toml", "-o", "out", "-v"},

@@ -1,6 +1,6 @@
-// The pieces of qvx-art: the readers of the three grids and the check of the
-// cells the installer relies on. Glyphs are read with the installer's own code
-// page 437 table, so the grid shows what the terminal host will show.
+// The pieces of qvx-art: the readers of the three grids. Glyphs are read with
+// the installer's own code page 437 table, so the grid shows what the terminal
+// host will show.
 #pragma once
 
 #include <array>
@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "installer/package/package_description.h"
+
 namespace qvx::art {
 
-constexpr int Columns = 80;
-constexpr int Rows = 25;
+constexpr int Columns = PictureColumns;
+constexpr int Rows = PictureRows;
 constexpr int Cells = Columns * Rows;
-constexpr int PictureBytes = Cells * 2;  // character, then attribute, per cell
 
 using Grid = std::array<uint8_t, Cells>;
 
@@ -29,12 +30,7 @@ std::string ReadGlyphGrid(const std::string& name, const std::string& text, Grid
 std::string ReadColourGrid(const std::string& name, const std::string& text, int highest, Grid& colours);
 
 // The 4000 bytes of the screen file.
-std::array<uint8_t, PictureBytes> ComposePicture(const Grid& codes, const Grid& foreground,
-                                                 const Grid& background);
-
-// One message per cell that differs from what the installer draws over or
-// into: the stage markers and their labels, the message prompts and the blank
-// regions. Empty when the picture fits.
-std::vector<std::string> CheckFixedCells(const std::array<uint8_t, PictureBytes>& picture);
+std::array<uint8_t, ScreenPictureBytes> ComposePicture(const Grid& codes, const Grid& foreground,
+                                                       const Grid& background);
 
 }  // namespace qvx::art

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <vector>
 
 #include "art.h"
 #include "platform/cp437.h"
@@ -109,9 +110,9 @@ std::string ReadColourGrid(const std::string& name, const std::string& text, int
   return "";
 }
 
-std::array<uint8_t, PictureBytes> ComposePicture(const Grid& codes, const Grid& foreground,
-                                                 const Grid& background) {
-  std::array<uint8_t, PictureBytes> picture{};
+std::array<uint8_t, ScreenPictureBytes> ComposePicture(const Grid& codes, const Grid& foreground,
+                                                       const Grid& background) {
+  std::array<uint8_t, ScreenPictureBytes> picture{};
   for (int i = 0; i < Cells; ++i) {
     picture[2 * i] = codes[i];
     picture[2 * i + 1] = static_cast<uint8_t>(background[i] << 4 | foreground[i]);

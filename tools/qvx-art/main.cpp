@@ -8,11 +8,13 @@
 #include <iterator>
 
 #include "art.h"
+#include "tools/picture-check/picture_check.h"
 
 namespace {
 
 constexpr const char* Usage =
     "usage: qvx-art GLYPHS FOREGROUND BACKGROUND OUTPUT\n"
+    "       qvx-art --help | --version\n"
     "\n"
     "Builds the 4000-byte screen picture OUTPUT from three 80x25 grids:\n"
     "  GLYPHS      up to 25 lines of UTF-8, one code page 437 glyph per cell;\n"
@@ -42,6 +44,10 @@ int main(int argc, char** argv) {
     std::fputs(Usage, stdout);
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("qvx-art " QVX_VERSION "\n", stdout);
+    return 0;
+  }
   if (argc != 5) {
     std::fputs(Usage, stderr);
     return 2;
@@ -58,9 +64,9 @@ int main(int argc, char** argv) {
   if (!error.empty()) return Fail(error);
 
   auto picture = ComposePicture(codes, foreground, background);
-  std::vector<std::string> problems = CheckFixedCells(picture);
-  if (!problems.empty()) {
-    for (const std::string& p : problems) std::fprintf(stderr, "qvx-art: %s\n", p.c_str());
+  std::vector<qvx::PictureFinding> findings = qvx::CheckPicture(picture);
+  if (!findings.empty()) {
+    for (const qvx::PictureFinding& f : findings) std::fprintf(stderr, "qvx-art: %s\n", f.Message.c_str());
     return 1;
   }
 
@@ -70,7 +76,7 @@ int main(int argc, char** argv) {
   std::string partial = output + ".partial";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(picture.data()), PictureBytes);
+    out.write(reinterpret_cast<const char*>(picture.data()), qvx::ScreenPictureBytes);
     out.close();
     if (!out) {
       std::remove(partial.c_str());

@@ -171,7 +171,8 @@ def main():
     if args.check:
         if not os.path.exists(args.png) or read_png(args.png) != png_parts(pixels):
             print(f"render_png: {args.png} does not show {args.screen}; run "
-                  f"/usr/bin/python3 tools/qvx-art/render_png.py {args.screen} {args.png}")
+                  f"/usr/bin/python3 tools/qvx-art/render_png.py {args.screen} {args.png} "
+                  f"(make docs makes all of the README's pictures again)")
             return 1
         return 0
     write_png(args.png, pixels)

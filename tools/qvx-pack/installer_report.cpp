@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "installer/package/package_description.h"
-#include "tools/qvx-pack/dos_names.h"
+#include "tools/picture-check/picture_check.h"
+#include "tools/qvx-pack/dos_item_names.h"
 #include "tools/qvx-pack/installer_image.h"
 #include "tools/qvx-pack/package_rules.h"
-#include "tools/qvx-pack/picture_rules.h"
 
 namespace qvx::pack {
 
@@ -91,12 +91,6 @@ bool Load(const std::string& file, Installer& in, std::ostream& err) {
   return true;
 }
 
-std::string Name(const Text<79>& t) { return std::string(reinterpret_cast<const char*>(t.Chars), t.Size()); }
-template <int N>
-std::string Plain(const Text<N>& t) {
-  return std::string(reinterpret_cast<const char*>(t.Chars), static_cast<size_t>(t.Size()));
-}
-
 int64_t SumOfSizes(const Installer& in) {
   int64_t sum = 0;
   for (const PackageEntry& e : in.Rows)
@@ -108,7 +102,7 @@ std::string Bytes(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " 
 
 std::string RowLabel(int row, const PackageEntry& e) {
   const char* kind = e.Kind == DirectoryKind ? "dir " : e.Kind == FileKind ? "file " : "";
-  return "row " + std::to_string(row) + " (" + kind + Quoted(Name(e.ItemName)) + ")";
+  return "row " + std::to_string(row) + " (" + kind + Quoted(Plain(e.ItemName)) + ")";
 }
 
 // One rule of the check: its title and what was found wrong, if anything.
@@ -132,9 +126,10 @@ Rule CheckTable(const Installer& in) {
       continue;
     }
     if (raw[0] > ItemNameCapacity)
-      rule.Failures.push_back(label + ": name length " + std::to_string(raw[0]) + " is over 79");
-    std::string problem = ItemNameProblem(Name(e.ItemName));
-    if (problem.empty() && in.Kind == Target::Dos) problem = DosNameProblem(Name(e.ItemName));
+      rule.Failures.push_back(label + ": name length " + std::to_string(raw[0]) + " is over " +
+                              std::to_string(ItemNameCapacity));
+    std::string problem = ItemNameProblem(Plain(e.ItemName));
+    if (problem.empty() && in.Kind == Target::Dos) problem = DosNameProblem(Plain(e.ItemName));
     if (!problem.empty()) rule.Failures.push_back(label + ": " + problem);
     for (int b = 1 + raw[0]; b < ItemNameBytes && raw[0] <= ItemNameCapacity; ++b) {
       if (raw[b] != 0) {
@@ -157,12 +152,13 @@ Rule CheckTable(const Installer& in) {
   }
   if (offset > INT32_MAX) rule.Failures.push_back("the sizes add up to more than 2147483647 bytes");
   std::vector<RowKindAndName> rows;
-  for (const PackageEntry& e : in.Rows) rows.push_back({static_cast<EntryKind>(e.Kind), Name(e.ItemName)});
+  for (const PackageEntry& e : in.Rows) rows.push_back({static_cast<EntryKind>(e.Kind), Plain(e.ItemName)});
   for (const RowClash& c : RowClashes(rows))
     rule.Failures.push_back(RowLabel(c.Row, in.Rows[static_cast<size_t>(c.Row - 1)]) + ": " + c.Problem);
   int directories = PackageRowCount - files;
-  rule.Summary = "18 rows, " + std::to_string(files) + (files == 1 ? " file and " : " files and ") +
-                 std::to_string(directories) + (directories == 1 ? " directory" : " directories") +
+  rule.Summary = std::to_string(PackageRowCount) + " rows, " + std::to_string(files) +
+                 (files == 1 ? " file and " : " files and ") + std::to_string(directories) +
+                 (directories == 1 ? " directory" : " directories") +
                  "; each offset the sum of the sizes before it";
   return rule;
 }
@@ -176,15 +172,16 @@ Rule CheckRelease(const Installer& in) {
     int Capacity;
   };
   const Field fields[] = {{"releaser", raw[0], ReleaserCapacity},
-                          {"time", raw[11], TimeCapacity},
-                          {"date", raw[17], DateCapacity}};
+                          {"time", raw[ReleaseTimeAt], TimeCapacity},
+                          {"date", raw[ReleaseDateAt], DateCapacity}};
   for (const Field& f : fields)
     if (f.Length > f.Capacity)
       rule.Failures.push_back(std::string(f.Name) + ": stored length " + std::to_string(f.Length) +
                               " is over " + std::to_string(f.Capacity));
   if (raw[0] != ReleaserCapacity)
     rule.Failures.push_back("releaser: stored length " + std::to_string(raw[0]) +
-                            "; a scrambled name is stored with its full length 10");
+                            "; a scrambled name is stored with its full length " +
+                            std::to_string(ReleaserCapacity));
   std::string releaser = UnscrambleReleaser(in.Release.ReleaserName);
   if (releaser.find('\0') != std::string::npos)
     rule.Failures.push_back("releaser: the decoded name " + Quoted(releaser) +
@@ -235,13 +232,13 @@ Rule CheckPayload(const Installer& in) {
 Rule CheckViewer(const Installer& in) {
   Rule rule{"viewer", "", {}};
   std::vector<RowKindAndName> rows;
-  for (const PackageEntry& e : in.Rows) rows.push_back({static_cast<EntryKind>(e.Kind), Name(e.ItemName)});
+  for (const PackageEntry& e : in.Rows) rows.push_back({static_cast<EntryKind>(e.Kind), Plain(e.ItemName)});
   int row = ViewerRow(rows);
   if (row == 0)
     rule.Failures.push_back(std::string("no directory row ") + Quoted(ViewerDirectory) +
                             " followed by the file " + Quoted(ViewerFile) +
                             ", which the installer starts at its end");
-  rule.Summary = std::string(ViewerDirectory) + "\\" + ViewerFile + " in row " + std::to_string(row);
+  rule.Summary = Plain(ViewerPath).substr(1) + " in row " + std::to_string(row);
   return rule;
 }
 
@@ -264,7 +261,7 @@ int ListInstaller(const std::string& file, std::ostream& out, std::ostream& err)
   for (int i = 0; i < PackageRowCount; ++i) {
     const PackageEntry& e = in.Rows[i];
     const char* kind = e.Kind == FileKind ? "file" : e.Kind == DirectoryKind ? "dir " : "?   ";
-    std::string name = Quoted(Name(e.ItemName));
+    std::string name = Quoted(Plain(e.ItemName));
     name = name.substr(1, name.size() - 2);
     char line[256];
     std::snprintf(line, sizeof line, "%3d  %s  %-16s %11d %11d\n", i + 1, kind, name.c_str(), e.DataOffset,

@@ -10,6 +10,7 @@
 #include "tools/qvx-pack/installer_image.h"
 #include "tools/qvx-pack/installer_report.h"
 #include "tools/qvx-pack/manifest.h"
+#include "tools/qvx-pack/new_package.h"
 
 namespace {
 
@@ -24,12 +25,31 @@ constexpr const char* MainHelp =
     "Makes QVX installers from package manifests, and inspects them.\n"
     "\n"
     "Commands:\n"
-    "  build MANIFEST -o OUTPUT   write a new installer for the package MANIFEST describes\n"
-    "        [--target linux|dos]  for Linux (the default) or as a DOS .EXE\n"
+    "  new DIR                    write a ready package to start from into the new folder DIR\n"
+    "  build MANIFEST -o OUTPUT   write a new installer for the package MANIFEST describes,\n"
+    "                             for Linux or, with --target dos, as a DOS .EXE\n"
     "  list INSTALLER             show an installer's package table, release and payload\n"
     "  check INSTALLER            check that an installer's package is consistent\n"
     "\n"
-    "Run 'qvx-pack COMMAND --help' for the details of a command.\n";
+    "Run 'qvx-pack COMMAND --help' for the details of a command, and\n"
+    "'qvx-pack --version' for the version.\n";
+
+constexpr const char* NewHelp =
+    "Usage: qvx-pack new DIR\n"
+    "\n"
+    "Writes a ready package into DIR, a new folder or an empty one:\n"
+    "  manifest.toml          the 18 rows, the release information and the\n"
+    "                         picture, each explained in a comment\n"
+    "  files/                 README.TXT and DOCS/ABOUT.TXT to replace, and\n"
+    "                         DOCS/QVX-INFO.EXE, the viewer that qvx-pack carries\n"
+    "  art/                   a starting picture as the grids qvx-art reads\n"
+    "                         (glyphs.txt, foreground.txt, background.txt) and\n"
+    "                         as the screen.bin they make\n"
+    "  README.md              what to change\n"
+    "'qvx-pack build DIR/manifest.toml -o OUTPUT' builds it as it is.\n"
+    "\n"
+    "Exit code 0 when DIR was written, 1 when DIR holds files already or cannot\n"
+    "be written (nothing of the package is left then), 2 for a wrong command line.\n";
 
 constexpr const char* BuildHelp =
     "Usage: qvx-pack build MANIFEST -o OUTPUT [--target linux|dos]\n"
@@ -182,14 +202,16 @@ int Build(const std::vector<std::string>& args) {
     payload += r.StoredSize;
     files += r.Kind == qvx::FileKind;
   }
-  std::cout << output << ": " << files << " files, " << 18 - files
-            << (18 - files == 1 ? " directory" : " directories") << ", payload of " << payload
+  int directories = qvx::PackageRowCount - files;
+  std::cout << output << ": " << files << " files, " << directories
+            << (directories == 1 ? " directory" : " directories") << ", payload of " << payload
             << " bytes at offset " << image.size() << "\n";
   return 0;
 }
 
-int Inspect(const std::string& command, const std::vector<std::string>& args, const char* help,
-            int (*run)(const std::string&, std::ostream&, std::ostream&)) {
+// A command of one operand, what, and no options but --help.
+int OneOperand(const std::string& command, const std::vector<std::string>& args, const char* help,
+               const std::string& what, int (*run)(const std::string&, std::ostream&, std::ostream&)) {
   std::string file;
   bool onlyOperands = false;
   for (const std::string& a : args) {
@@ -204,10 +226,10 @@ int Inspect(const std::string& command, const std::vector<std::string>& args, co
     } else if (file.empty()) {
       file = a;
     } else {
-      return Fail(command, "one installer only; '" + a + "' is one too many");
+      return Fail(command, "one " + what + " only; '" + a + "' is one too many");
     }
   }
-  if (file.empty()) return Fail(command, "no installer given");
+  if (file.empty()) return Fail(command, "no " + what + " given");
   return run(file, std::cout, std::cerr);
 }
 
@@ -225,9 +247,14 @@ int main(int argc, char** argv) {
     std::cout << MainHelp;
     return 0;
   }
+  if (command == "--version") {
+    std::cout << "qvx-pack " << QVX_VERSION << "\n";
+    return 0;
+  }
+  if (command == "new") return OneOperand(command, args, NewHelp, "folder", qvx::pack::NewPackage);
   if (command == "build") return Build(args);
-  if (command == "list") return Inspect(command, args, ListHelp, qvx::pack::ListInstaller);
-  if (command == "check") return Inspect(command, args, CheckHelp, qvx::pack::CheckInstaller);
+  if (command == "list") return OneOperand(command, args, ListHelp, "installer", qvx::pack::ListInstaller);
+  if (command == "check") return OneOperand(command, args, CheckHelp, "installer", qvx::pack::CheckInstaller);
   if (command[0] == '-') return Fail("", "unknown option '" + command + "'");
   return Fail("", "unknown command '" + command + "'");
 }

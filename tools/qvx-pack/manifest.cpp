@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/qvx-pack/dos_names.h"
+#include "tools/picture-check/picture_check.h"
+#include "tools/qvx-pack/dos_item_names.h"
 #include "tools/qvx-pack/package_rules.h"
-#include "tools/qvx-pack/picture_rules.h"
 
 namespace qvx::pack {
 
@@ -208,7 +208,7 @@ void ReadRow(const toml::table& row, int number, const fs::path& base, Target ta
       report.Error(LineOf(*widen), where + ": widen: ", "must be true or false");
     } else {
       r.Widen = **widen->as_boolean();
-      if (r.Widen && (r.Name.empty() || r.Name.back() != '_'))
+      if (r.Widen && (r.Name.empty() || r.Name.back() != WidenedMark))
         report.Error(
             LineOf(*widen), where + ": widen: ",
             "only a file whose name ends in \"_\" is stored widened; the installer converts no other");
@@ -300,9 +300,16 @@ Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessag
   size_t count = list ? list->size() : 0;
   if (count != PackageRowCount) {
     uint32_t line = count > PackageRowCount ? LineOf(*list->get(PackageRowCount)) : 0;
+    // The installer re-enters an existing directory without a byte of the
+    // payload, so repeating the last directory row fills a table unseen.
+    std::string fill = count < PackageRowCount
+                           ? "; fill it up with small placeholder files, or by repeating the last directory "
+                             "row (entering that directory again changes nothing)"
+                           : "; put fewer files in the package";
     report.Error(line, "",
-                 "the package table has exactly 18 rows; the manifest gives " + std::to_string(count) +
-                     " [[row]]" + (count == 1 ? " table" : " tables"));
+                 "the package table has exactly " + std::to_string(PackageRowCount) +
+                     " rows; the manifest gives " + std::to_string(count) + " [[row]]" +
+                     (count == 1 ? " table" : " tables") + fill);
   }
   for (size_t i = 0; i < count; ++i)
     ReadRow(*list->get(i)->as_table(), static_cast<int>(i) + 1, base, target, m, report);
@@ -322,7 +329,8 @@ Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessag
   }
   if (m.Rows.size() == count && ViewerRow(kinds) == 0)
     report.Warning(0, std::string("no directory row ") + Quoted(ViewerDirectory) + " followed by the file " +
-                          Quoted(ViewerFile) + "; the installer ends by starting DOCS\\QVX-INFO.EXE in the " +
+                          Quoted(ViewerFile) + "; the installer ends by starting " +
+                          Plain(ViewerPath).substr(1) + " in the " +
                           "destination and will find nothing to start");
   return m;
 }

@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/dos_names.h"
+
 namespace qvx::pack {
 
 namespace {
 
 bool Printable(unsigned char c) { return c >= 32 && c < 127; }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) { return static_cast<char>(DosUpper(static_cast<uint8_t>(c))); }
 
 bool SameDosName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -22,6 +24,15 @@ std::string DosKey(std::string_view name) {
   std::string key(name);
   for (char& c : key) c = Upper(c);
   return key;
+}
+
+// Names too long for an item are refused on their own; they take no part in
+// the conversion.
+Text<ItemNameCapacity> ItemText(std::string_view name) {
+  Text<ItemNameCapacity> item;
+  if (name.size() <= ItemNameCapacity)
+    item.Assign(reinterpret_cast<const uint8_t*>(name.data()), static_cast<int>(name.size()));
+  return item;
 }
 
 std::string Characters(size_t n) { return std::to_string(n) + (n == 1 ? " character" : " characters"); }
@@ -61,21 +72,13 @@ std::string ReleaseTextProblem(std::string_view text, int capacity) {
   return {};
 }
 
-Text<10> ScrambleReleaser(std::string_view name) {
-  Text<10> stored;
-  for (int i = 0; i < ReleaserCapacity; ++i) {
-    uint8_t c = i < static_cast<int>(name.size()) ? static_cast<uint8_t>(name[static_cast<size_t>(i)]) : 0;
-    stored.Append(static_cast<uint8_t>(c + ReleaserScramble));
-  }
-  return stored;
+Text<ReleaserCapacity> ScrambleReleaser(std::string_view name) {
+  int length = name.size() < ReleaserCapacity ? static_cast<int>(name.size()) : ReleaserCapacity;
+  return ScrambleReleaserName(reinterpret_cast<const uint8_t*>(name.data()), length);
 }
 
-std::string UnscrambleReleaser(const Text<10>& stored) {
-  std::string name;
-  for (int i = 0; i < stored.Size(); ++i)
-    name += static_cast<char>(static_cast<uint8_t>(stored[i] - ReleaserScramble));
-  while (!name.empty() && name.back() == '\0') name.pop_back();
-  return name;
+std::string UnscrambleReleaser(const Text<ReleaserCapacity>& stored) {
+  return Plain(DecodeReleaserName(stored));
 }
 
 int ViewerRow(const std::vector<RowKindAndName>& rows) {
@@ -108,8 +111,8 @@ std::vector<RowClash> RowClashes(const std::vector<RowKindAndName>& rows) {
     }
     if (rows[i].Kind != FileKind) continue;
     std::string kept = name;
-    if (!name.empty() && name.back() == '_') {
-      kept = name.substr(0, name.size() - 1) + "C";
+    if (Text<ItemNameCapacity> item = ItemText(name); IsWidenedName(item)) {
+      kept = Plain(ConvertedName(item));
       if (auto it = files[directory].find(DosKey(kept)); it != files[directory].end())
         clashes.push_back({row, "converted, it takes the name " + Quoted(kept) + ", which row " +
                                     std::to_string(it->second) +

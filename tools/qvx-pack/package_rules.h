@@ -1,6 +1,9 @@
 // What a package keeps consistent whether it comes from a manifest or is read
 // back out of a finished installer: the item names the installer can create,
 // the release texts it shows, the releaser scramble and the viewer it starts.
+// The rules themselves (the scramble, the converted name, the viewer's path,
+// the table's size and capacities) are the installer's own, in
+// installer/package; these are the checks and texts a build tool adds.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +12,10 @@
 #include <vector>
 
 #include "installer/package/package_description.h"
+#include "installer/package/package_rules.h"
 
 namespace qvx::pack {
 
-constexpr int ItemNameCapacity = 79;
-constexpr int ReleaserCapacity = 10;
-constexpr int TimeCapacity = 5;
-constexpr int DateCapacity = 8;
 // The installer reads its own file with signed 32-bit positions.
 constexpr int64_t LargestInstaller = INT32_MAX;
 
@@ -24,12 +24,10 @@ std::string ItemNameProblem(std::string_view name);
 // Why a release text does not fit the banner; empty when it does.
 std::string ReleaseTextProblem(std::string_view text, int capacity);
 
-// The releaser's stored form: length byte 10 and ten bytes of character plus
-// the scramble constant, a shorter name filled up with the constant itself.
-Text<10> ScrambleReleaser(std::string_view name);
-// The name as the release banner shows it: the constant taken off each
-// stored byte, trailing bytes of code 0 dropped.
-std::string UnscrambleReleaser(const Text<10>& stored);
+// The releaser's stored form (ScrambleReleaserName) and the name as the
+// release banner shows it (DecodeReleaserName), for the build's texts.
+Text<ReleaserCapacity> ScrambleReleaser(std::string_view name);
+std::string UnscrambleReleaser(const Text<ReleaserCapacity>& stored);
 
 struct RowKindAndName {
   EntryKind Kind;
@@ -39,7 +37,6 @@ struct RowKindAndName {
 // DOCS\QVX-INFO.EXE below the destination, or 0 when no row makes it. Names
 // are compared as DOS does, without regard to case.
 int ViewerRow(const std::vector<RowKindAndName>& rows);
-constexpr const char* ViewerDirectory = "DOCS";
 
 // A row the installer is sure to stop at because an earlier row of the same
 // package already took the name it needs.
@@ -51,9 +48,14 @@ struct RowClash {
 // rename never replaces a file; a directory row cannot be made over a file
 // of the destination. Names are compared as DOS does.
 std::vector<RowClash> RowClashes(const std::vector<RowKindAndName>& rows);
-constexpr const char* ViewerFile = "QVX-INFO.EXE";
 
 // The name in double quotes, bytes outside printable ASCII as \xNN.
 std::string Quoted(std::string_view text);
+
+// The characters of a text of the installer's, as they stand.
+template <int N>
+std::string Plain(const Text<N>& t) {
+  return std::string(reinterpret_cast<const char*>(t.Chars), static_cast<size_t>(t.Size()));
+}
 
 }  // namespace qvx::pack

@@ -1,6 +1,8 @@
-#include "tools/qvx-pack/dos_names.h"
+#include "tools/qvx-pack/dos_item_names.h"
 
 #include <cstring>
+
+#include "platform/dos_names.h"
 
 namespace qvx::pack {
 
@@ -13,14 +15,13 @@ constexpr const char* Devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2
                                    "COM4", "LPT1", "LPT2", "LPT3", "LPT4", "CLOCK$"};
 
 bool DosCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+  return IsDosLetter(static_cast<uint8_t>(c)) || (c >= '0' && c <= '9') ||
          (c != 0 && std::strchr(Punctuation, c) != nullptr);
 }
 
 std::string Upper(std::string_view s) {
   std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : u) c = static_cast<char>(DosUpper(static_cast<uint8_t>(c)));
   return u;
 }
 

@@ -1,0 +1,26 @@
+// A ready package folder, the start of a first package: a manifest whose 18
+// rows explain themselves, the viewer qvx-pack carries, a starting picture
+// both as the grids qvx-art reads and as the screen file the build packs,
+// two text files and a note on what to change.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "installer/package/package_description.h"
+#include "installer/package/picture_layout.h"
+
+namespace qvx::pack {
+
+// The starting picture: a plain frame and the cells every picture keeps,
+// which the picture layout gives.
+std::array<uint8_t, ScreenPictureBytes> StartingPicture();
+
+// Writes the package into dir, made anew or found empty, and tells out how to
+// build it. Returns the exit code: 0, or 1 with the reason on err when dir
+// holds files already or a write fails; then nothing of the package stays.
+int NewPackage(const std::string& dir, std::ostream& out, std::ostream& err);
+
+}  // namespace qvx::pack
