@@ -9,9 +9,18 @@
 namespace qvx::testing {
 namespace {
 
+bool HasLine(const std::string& text, const std::string& line) {
+  return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
 uint32_t Word(const std::string& b, size_t at) {
   return static_cast<uint8_t>(b[at]) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
 }
+
+// A package for DOS: its viewer must be a DOS program, which begins with MZ.
+struct DosPackFolder : PackFolder {
+  DosPackFolder() { Rows[17].Bytes = "MZ a DOS viewer"; }
+};
 
 size_t BlockAt(const std::string& installer) {
   auto same = [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; };
@@ -21,7 +30,7 @@ size_t BlockAt(const std::string& installer) {
 }
 
 TEST(QvxPackDos, WritesAnExeWhoseHeaderDeclaresTheImageAndNotThePayload) {
-  PackFolder p;
+  DosPackFolder p;
   std::string manifest = p.Write();
   std::string output = (p.Root / "INSTALL.EXE").string();
   RunResult r = RunPack({"build", manifest, "-o", output, "--target", "dos"});
@@ -56,7 +65,7 @@ TEST(QvxPackDos, WritesAnExeWhoseHeaderDeclaresTheImageAndNotThePayload) {
 }
 
 TEST(QvxPackDos, ListAndCheckKnowADosInstaller) {
-  PackFolder p;
+  DosPackFolder p;
   std::string output = (p.Root / "INSTALL.EXE").string();
   ASSERT_EQ(RunPack({"build", p.Write(), "-o", output, "--target=dos"}).ExitCode, 0);
   RunResult list = RunPack({"list", output});
@@ -109,7 +118,7 @@ class QvxPackDosNames : public ::testing::TestWithParam<DosName> {};
 // takes every one of them.
 TEST_P(QvxPackDosNames, RefusedForDosWithTheirLine) {
   const DosName& c = GetParam();
-  PackFolder p;
+  DosPackFolder p;
   p.Rows[1] = {std::string("dir = \"") + c.Name + "\"\n", "", ""};
   std::string manifest = p.Write();
   RunResult dos = RunPack({"build", manifest, "-o", (p.Root / "INSTALL.EXE").string(), "--target", "dos"});
@@ -135,6 +144,28 @@ std::string CaseName(const ::testing::TestParamInfo<DosName>& param) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, QvxPackDosNames, ::testing::ValuesIn(DosNames), CaseName);
+
+// DOS would run a viewer without the MZ of an .EXE as a .COM program, and
+// crash; the Linux viewer of a new package is one.
+TEST(QvxPackDos, AViewerThatIsNoDosProgramIsRefused) {
+  for (const char* bytes : {"\x7f"
+                            "ELF and more",
+                            "", "M"}) {
+    DosPackFolder p;
+    p.Rows[17].Bytes = bytes;
+    std::string manifest = p.Write();
+    RunResult r = RunPack({"build", manifest, "-o", (p.Root / "INSTALL.EXE").string(), "--target", "dos"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(
+        HasLine(r.Err, manifest + ":" + std::to_string(6 + 17 * 4 + 1) +
+                           ": error: row 18 (file \"QVX-INFO.EXE\"): source: \"" +
+                           (p.Root / "files/QVX-INFO.EXE").string() +
+                           "\" is no DOS program (an .EXE begins with MZ), and DOS would run the viewer "
+                           "as a .COM program and crash; give the DOS viewer, build/dos/QVX-INFO.EXE"))
+        << r.Err;
+    EXPECT_EQ(RunPack({"build", manifest, "-o", (p.Root / "qvx-install").string()}).ExitCode, 0);
+  }
+}
 
 TEST(QvxPackDos, AnUnknownTargetIsAUsageError) {
   PackFolder p;

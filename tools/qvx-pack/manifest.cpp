@@ -259,9 +259,27 @@ void PlaceRows(int64_t imageSize, Manifest& m, Reporter& report) {
   }
 }
 
+// DOS runs any file it starts that does not begin with "MZ" as a .COM
+// program, jumping into its first byte: a Linux viewer started by a DOS
+// installer would crash the machine.
+void CheckDosViewer(const Manifest& m, int viewer, Reporter& report) {
+  if (viewer == 0) return;
+  const ManifestRow& r = m.Rows[static_cast<size_t>(viewer - 1)];
+  char head[2] = {};
+  int fd = open(r.Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  bool program = fd >= 0 && read(fd, head, 2) == 2 && head[0] == 'M' && head[1] == 'Z' && !r.Widen;
+  if (fd >= 0) close(fd);
+  if (!program)
+    report.Error(r.Line, "row " + std::to_string(r.Number) + " (file " + Quoted(r.Name) + "): source: ",
+                 Quoted(r.Source.string()) +
+                     " is no DOS program (an .EXE begins with MZ), and DOS would run the viewer as a .COM "
+                     "program and crash; give the DOS viewer, build/dos/QVX-INFO.EXE");
+}
+
 }  // namespace
 
 Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages, Target target) {
+  size_t errorsBefore = messages.Errors.size();
   Manifest m;
   m.File = file;
   Reporter report(m.File, messages);
@@ -332,6 +350,8 @@ Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessag
                           Quoted(ViewerFile) + "; the installer ends by starting " +
                           Plain(ViewerPath).substr(1) + " in the " +
                           "destination and will find nothing to start");
+  if (target == Target::Dos && m.Rows.size() == count && errorsBefore == messages.Errors.size())
+    CheckDosViewer(m, ViewerRow(kinds), report);
   return m;
 }
 
