@@ -25,7 +25,7 @@ SKIP = 77
 
 class Row:
     def __init__(self, keys, code, prepare=None, message=None, dosbox_code=None, dosbox_message=None, disk=None,
-                 cut=0, note=""):
+                 cut=0, empty=False, note=""):
         self.keys = keys          # bytes typed, through standard input
         self.code = code          # the exit code DOS and the Linux build give
         self.prepare = prepare    # makes the drive's state before the run
@@ -34,6 +34,7 @@ class Row:
         self.dosbox_message = dosbox_message
         self.disk = disk          # the size of a drive that fills up
         self.cut = cut            # bytes cut off the installer's end
+        self.empty = empty        # every file of the package empty: no payload
         self.note = note
 
 
@@ -91,13 +92,15 @@ ROWS = {
                           "write overflows the buffer; the lost blocks leave the archive shorter than the copy "
                           "counted, so the copy reads past the installer's end (100) where DOS reports the "
                           "short write (101)"),
+    # An installer without a payload ends at once, quietly, before the picture.
+    "empty_payload": Row(b"C:\\DEST\rkk", 0, empty=True),
     "truncated_installer": Row(b"C:\\DEST\rkk\x1b", None, cut=1000,
                                note="the stop for a payload shorter than its table (100) is still to come; "
                                     "until then both platforms fill the cut file the same way"),
 }
 
 
-def make_package(work, stand_in, picture):
+def make_package(work, stand_in, picture, empty):
     """Files before and after directory rows, an empty file, a widened file,
     every byte value, and a viewer that is a DOS program (the Linux build
     cannot start it, and does not say so)."""
@@ -106,15 +109,19 @@ def make_package(work, stand_in, picture):
     os.makedirs(src)
     shutil.copy(picture, os.path.join(pkg, "screen.bin"))
     shutil.copy(stand_in, os.path.join(src, "QVX-INFO.EXE"))
+    viewer = "QVX-INFO.EXE"
+    if empty:  # without a viewer of its own, since a DOS viewer is no empty file
+        viewer = "VIEWER.EXE"
+        open(os.path.join(src, viewer), "wb").close()
     files = {"README.TXT": b"a readme\r\n", "EMPTY.TXT": b"", "ALL.BIN": bytes(range(256)) * 9 + b"\x1a\r\n"}
     for n in range(1, 13):
         files[f"D{n}.DAT"] = bytes((n * 37 + i * 11) % 256 for i in range(n * 1000 + 7))
     for name, data in files.items():
         with open(os.path.join(src, name), "wb") as f:
-            f.write(data)
+            f.write(b"" if empty else data)
     rows = ['file = "README.TXT"\nsource = "src/README.TXT"', 'file = "ALL.BI_"\nsource = "src/ALL.BIN"\nwiden = true',
             'file = "EMPTY.TXT"\nsource = "src/EMPTY.TXT"', 'dir = "DOCS"',
-            'file = "QVX-INFO.EXE"\nsource = "src/QVX-INFO.EXE"', 'dir = "DATA"']
+            f'file = "{viewer}"\nsource = "src/{viewer}"', 'dir = "DATA"']
     rows += [f'file = "D{n}.DAT"\nsource = "src/D{n}.DAT"' for n in range(1, 13)]
     with open(os.path.join(pkg, "manifest.toml"), "w") as f:
         f.write('picture = "screen.bin"\n[release]\nreleaser = "TEST"\ndate = "01-02-03"\ntime = "12:00"\n')
@@ -125,7 +132,7 @@ def make_package(work, stand_in, picture):
 
 def build(pack, manifest, output, target, cut):
     subprocess.run([pack, "build", manifest, "-o", output, "--target", target], check=True,
-                   stdout=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if cut:
         size = os.path.getsize(output)
         os.truncate(output, size - cut)
@@ -215,7 +222,7 @@ def compare(name, row, linux, dos, linux_c, dos_c):
         ls, ds = set(ls), set(ds)
     if ls != ds:
         problems.append(f"the starting folders differ: Linux {sorted(ls)}, DOSBox {sorted(ds)}")
-    if dcode == 0 and not os.path.exists(os.path.join(dos_c, "START", "VIEWER.RAN")):
+    if dcode == 0 and not row.empty and not os.path.exists(os.path.join(dos_c, "START", "VIEWER.RAN")):
         problems.append("the DOS installer did not start its viewer in the starting folder")
     return problems
 
@@ -242,7 +249,7 @@ def main():
     mounts = []
     try:
         manifest = make_package(work, os.path.join(build_dir, "dos", "tests", "STANDIN.EXE"),
-                                os.path.join(build_dir, "package-stage", "art", "screen.bin"))
+                                os.path.join(build_dir, "package-stage", "art", "screen.bin"), row.empty)
         pack = os.path.join(build_dir, "tools", "qvx-pack", "qvx-pack")
         linux_installer = os.path.join(work, "linux-install")
         dos_installer = os.path.join(work, "INSTALL.EXE")
