@@ -3,6 +3,7 @@
 // own string instructions, which is also the smallest code for them.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "dos/dos_calls.h"
 
@@ -41,6 +42,19 @@ size_t strlen(const char* s) {
   size_t n = 0;
   while (s[n]) ++n;
   return n;
+}
+
+int strcmp(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return static_cast<uint8_t>(*a) - static_cast<uint8_t>(*b);
+}
+
+// Standard output as a program that prints a plain line sees it: DOS handle 1.
+FILE* stdout = nullptr;
+
+int fputs(const char* s, FILE*) {
+  auto n = static_cast<uint16_t>(strlen(s));
+  return qvx::dos::Dos(0x4000, 1, n, qvx::dos::Offset(s)) == 0 ? 0 : -1;
 }
 
 }  // extern "C"

@@ -22,6 +22,8 @@ _start:
     rep stosb
     movw %bx, ProgramSegmentPrefix
     xorl %ebp, %ebp
+    xorl %eax, %eax             /* main(0, {nullptr}): a DOS program reads no arguments */
+    movl $NoArguments, %edx
     calll main
     pushl %eax
     calll ReturnFromMain        /* never returns */
@@ -42,3 +44,7 @@ DeviceErrorHandler:
     movb $1, %cs:DeviceErrorSeen
     movb $3, %al
     iret
+
+    .section .rodata
+NoArguments:
+    .long 0
