@@ -9,6 +9,7 @@ namespace qvx {
 
 void StartPlatform() {
   dos::HookInterrupts();
+  dos::NoteStartingDirectory();
   dos::StartScreen();
   dos::StartKeyboard();
   dos::NoteScreenDumpFile();

@@ -3,6 +3,7 @@
 #include "dos/dos_calls.h"
 #include "dos/screen.h"
 #include "dos/screen_dump.h"
+#include "platform/directories.h"
 
 namespace qvx::dos {
 
@@ -30,7 +31,11 @@ void SetVector(uint8_t number, uint16_t segment, uint16_t offset) {
                : "memory");
 }
 
+String StartingDirectory;
+
 }  // namespace
+
+void NoteStartingDirectory() { StartingDirectory = CurrentDirectory(); }
 
 void HookInterrupts() {
   for (Vector& v : Vectors) {
@@ -52,6 +57,7 @@ void UnhookInterrupts() {
 void Leave(uint8_t exitCode) {
   Present();
   WriteScreenDump();
+  ChangeDirectory(StartingDirectory);
   UnhookInterrupts();
   asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | exitCode)));
   __builtin_unreachable();

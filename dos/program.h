@@ -11,7 +11,12 @@ namespace qvx::dos {
 // vectors at the end), and our handlers leave a started program alone.
 void HookInterrupts();
 void UnhookInterrupts();
-// The screen shown and dumped, the interrupts given back, the exit code.
+// Notes the drive and directory that are current at the start.
+void NoteStartingDirectory();
+// The screen shown and dumped, the starting drive and directory current
+// again, the interrupts given back, the exit code. DOS keeps one current
+// directory for every program, so one that a program left behind would
+// greet the user at the prompt; on Linux a program's directory is its own.
 [[noreturn]] void Leave(uint8_t exitCode);
 
 }  // namespace qvx::dos

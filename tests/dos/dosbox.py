@@ -17,19 +17,24 @@ def available():
     return shutil.which("dosbox") is not None
 
 
+_blocks = iter(f"x{a}{b}" for a in "abcdefghijklmnopqrstuvwxyz" for b in "abcdefghijklmnopqrstuvwxyz")
+
+
 def exit_code_lines(program_line, code_file):
     """The batch lines that run a program and write its exit code to
     code_file. IF ERRORLEVEL N holds for every code from N up, so the tests
     go down from 255 and the first that holds names the code; each code has
     a line of its own, since DOSBox applies a line's redirection even when its
-    IF does not hold. The labels are all of one length: DOSBox's GOTO takes
-    the first label that begins with the name it is given."""
+    IF does not hold. GOTO takes the first label that begins with the name
+    it is given, so every block of one batch gets labels of its own, all of
+    one length."""
+    tag = next(_blocks)
     lines = [program_line]
-    lines += [f"if errorlevel {n} goto c{n:03}" for n in range(255, 0, -1)]
-    lines.append("goto c000")
+    lines += [f"if errorlevel {n} goto {tag}{n:03}" for n in range(255, 0, -1)]
+    lines.append(f"goto {tag}000")
     for n in range(256):
-        lines += [f":c{n:03}", f"echo {n} >{code_file}", "goto fin"]
-    lines.append(":fin")
+        lines += [f":{tag}{n:03}", f"echo {n} >{code_file}", f"goto {tag}end"]
+    lines.append(f":{tag}end")
     return lines
 
 
