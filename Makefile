@@ -1,14 +1,15 @@
 # The two commands a newcomer needs: `make run` builds and starts the sample
 # installer in this terminal; `make test` builds and runs every test, the unit
-# tests a second time under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Each installs the Debian packages it needs first: `make run` only what
+# tests a second time under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and each fuzz target for a few seconds. Each installs the Debian packages it needs first: `make run` only what
 # building and running take, `make test` the test tools as well.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANITIZED ?= build-asan
+FUZZ ?= build-fuzz
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps run test unit-sanitized install deb docs format format-check clean
+.PHONY: all deps test-deps run test unit-sanitized fuzz fuzz-run install deb docs format format-check clean
 
 all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -27,6 +28,7 @@ test: test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L e2e --repeat until-pass:2
 	$(MAKE) unit-sanitized
+	$(MAKE) fuzz-run
 	$(MAKE) format-check
 
 deps:
@@ -56,6 +58,18 @@ unit-sanitized: test-deps
 	cmake --build $(SANITIZED) -j $(JOBS)
 	cd $(SANITIZED) && ctest --output-on-failure -j $(JOBS) -L unit
 
+# The libFuzzer targets (tests/fuzz), built with clang in a directory of their
+# own so that the gcc builds stay as they are.
+fuzz: test-deps
+	cmake -S . -B $(FUZZ) -DQVX_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ) -j $(JOBS)
+
+# Each target for a few seconds from its seeds: long enough to catch a
+# regression on the paths the seeds lead to, short enough for every run.
+fuzz-run: fuzz
+	cd $(FUZZ) && ctest --output-on-failure -j $(JOBS) -L fuzz
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
@@ -63,4 +77,4 @@ format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED)
+	rm -rf $(BUILD) $(SANITIZED) $(FUZZ)

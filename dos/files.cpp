@@ -112,6 +112,12 @@ void CreateRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) 
   f.Handle = CreateEmptied(name);
 }
 
+// DOS has no links and no second names for a file, so the temp files need
+// nothing more than any other.
+void CreateTempRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  CreateRecordFile(f, name, recordSize);
+}
+
 void SeekRecord(RecordFile& f, int32_t n) {
   // DOS takes the position as an unsigned 32-bit number, so a negative one
   // lies far past the end.

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "emulated/drives.h"
+#include "emulated/failure_notes.h"
 #include "emulated/host_directory.h"
 #include "emulated/host_errors.h"
 #include "platform/dos_names.h"
@@ -54,6 +55,7 @@ bool FitsDirectoryCall(const String& path) {
 }
 
 void ChangeDirectory(const String& path) {
+  OperationScope scope(FileOp::ChangeDirectory, path.Chars, path.Size());
   DirectoryName name = path;
   const uint8_t* rest = name.Chars;
   int length = name.Size();
@@ -80,6 +82,7 @@ void ChangeDirectory(const String& path) {
 }
 
 void MakeDirectory(const String& path) {
+  OperationScope scope(FileOp::MakeDirectory, path.Chars, path.Size());
   if (!FitsDirectoryCall(path)) return;
   DirectoryName name = path;
   char host[HostPathMax];
@@ -87,7 +90,7 @@ void MakeDirectory(const String& path) {
     SetIoError(code);
     return;
   }
-  if (mkdir(host, 0777) != 0) SetIoError(DosErrorFromHost(errno, HostOp::Other));
+  if (mkdir(host, 0777) != 0) SetHostIoError(DosErrorFromHost(errno, HostOp::Other), errno);
 }
 
 uint16_t FindEntry(const String& path) {

@@ -83,9 +83,11 @@ bool IsDotDot(const uint8_t* s, int n) { return n == 2 && s[0] == '.' && s[1] ==
 // found stays false, w unchanged, when there is none.
 uint16_t LookUp(Walk& w, const uint8_t* name, int n, bool& found) {
   found = false;
-  if (n > HostNameMax) return PathNotFound;
+  char hostName[HostNameMax];
+  int hostLength = HostFormOfDosName(name, n, hostName, HostNameMax);
+  if (hostLength < 0) return PathNotFound;
   int before = w.Length;
-  if (!Append(w, reinterpret_cast<const char*>(name), n)) return PathNotFound;
+  if (!Append(w, hostName, hostLength)) return PathNotFound;
   struct stat st;
   if (fstatat(AT_FDCWD, w.Host, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     found = true;
@@ -106,15 +108,23 @@ uint16_t LookUp(Walk& w, const uint8_t* name, int n, bool& found) {
   uint8_t type;
   while (const char* entry = NextHostEntry(dir, &type)) {
     if (SameNameIgnoringCase(entry, name, n) && (!have || std::strcmp(entry, best) < 0)) {
-      std::memcpy(best, entry, static_cast<size_t>(n) + 1);
+      std::strncpy(best, entry, sizeof best - 1);
+      best[sizeof best - 1] = '\0';
       have = true;
     }
   }
   CloseHostDirectory(dir);
   if (!have) return 0;
-  Append(w, best, n);
+  if (!Append(w, best, static_cast<int>(std::strlen(best)))) return PathNotFound;
   found = true;
   return 0;
+}
+
+// Appends a DOS name in its host form.
+bool AppendDosName(Walk& w, const uint8_t* name, int n) {
+  char hostName[HostPathMax];
+  int hostLength = HostFormOfDosName(name, n, hostName, HostPathMax - 1);
+  return hostLength >= 0 && Append(w, hostName, hostLength);
 }
 
 // Copies a host path below a root into DOS form; false when a name in it
@@ -122,12 +132,12 @@ uint16_t LookUp(Walk& w, const uint8_t* name, int n, bool& found) {
 bool DosDirectoryOf(const char* below, String& out) {
   out.Clear();
   while (*below == '/') ++below;
-  int n = static_cast<int>(std::strlen(below));
-  if (n > DriveDirectoryMax) return false;
+  uint8_t dos[DriveDirectoryMax];
+  int n = DosFormOfHostName(below, static_cast<int>(std::strlen(below)), dos, DriveDirectoryMax);
+  if (n < 0) return false;
   for (int i = 0; i < n; ++i) {
-    auto c = static_cast<uint8_t>(below[i]);
-    if (c == '\\' || c < 32) return false;
-    out.Append(c == '/' ? static_cast<uint8_t>('\\') : c);
+    if (dos[i] == '\\' || dos[i] < 32) return false;
+    out.Append(dos[i] == '/' ? static_cast<uint8_t>('\\') : dos[i]);
   }
   return true;
 }
@@ -155,7 +165,7 @@ void StartInWorkingDirectory(Drive& c) {
 
 // Starts w at the drive's root and, unless the name is absolute, walks it down
 // the drive's current directory. Those names were found on the host when the
-// directory was entered, so they are taken as they stand.
+// directory was entered, so their host forms are taken as they stand.
 bool EnterDrive(Walk& w, const Drive& d, bool atRoot) {
   std::memcpy(w.Host, d.Root, static_cast<size_t>(d.RootLength));
   w.Length = w.RootLength = d.RootLength;
@@ -165,7 +175,7 @@ bool EnterDrive(Walk& w, const Drive& d, bool atRoot) {
   for (int from = 0; from < cwd.Size();) {
     int to = from;
     while (to < cwd.Size() && cwd[to] != '\\') ++to;
-    if (!Append(w, reinterpret_cast<const char*>(cwd.Chars + from), to - from)) return false;
+    if (!AppendDosName(w, cwd.Chars + from, to - from)) return false;
     from = to + 1;
   }
   return true;
@@ -298,7 +308,9 @@ uint16_t ResolveDosPath(const uint8_t* name, int length, bool mustExist, char* h
   if (uint16_t code = LookUp(w, part, n, found)) return code;
   if (found) return 0;
   if (mustExist) return FileNotFound;
-  return Append(w, reinterpret_cast<const char*>(part), n) ? 0 : PathNotFound;
+  // A new name is made in its host form, so that the host shows it as the
+  // DOS screen does.
+  return AppendDosName(w, part, n) ? 0 : PathNotFound;
 }
 
 uint16_t SetDriveDirectory(char letter, const char* hostPath) {

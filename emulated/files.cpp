@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "emulated/drives.h"
+#include "emulated/failure_notes.h"
 #include "emulated/host_errors.h"
 #include "platform/dos_names.h"
 #include "platform/process.h"
@@ -20,7 +21,12 @@ namespace {
 
 constexpr uint8_t EndOfFile = 26;
 
-void SetHostError(HostOp op) { SetIoError(DosErrorFromHost(errno, op)); }
+void SetHostError(HostOp op) { SetHostIoError(DosErrorFromHost(errno, op), errno); }
+
+// The call under way on a file, named for the failure it may meet.
+OperationScope Doing(FileOp op, const RecordFile& f) { return {op, f.Name.Chars, f.Name.Size(), f.Handle}; }
+OperationScope Doing(FileOp op, const CharFile& f) { return {op, f.Name.Chars, f.Name.Size(), f.Handle}; }
+OperationScope Naming(FileOp op, const FileName& name) { return {op, name.Chars, name.Size()}; }
 
 bool EndsWithIgnoringCase(const char* s, const char* tail) {
   size_t n = std::strlen(s), k = std::strlen(tail);
@@ -68,28 +74,42 @@ int OpenExisting(const FileName& name) {
 
 // A new file, or an existing one emptied. The existing one is opened before
 // its attribute is looked at, so the check and the truncation act on the same
-// file.
-int CreateEmptied(const FileName& name, int access) {
+// file. A temp file of the program's own is opened without following a link
+// at its name and must be a file no other name shares: its bytes are the
+// program's to throw away, and nothing else may be emptied or written in its
+// place, whatever changes at the name between the two opens.
+int CreateEmptied(const FileName& name, int access, bool ownTemp) {
   char host[HostPathMax];
   if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), false, host)) {
     SetIoError(code);
     return -1;
   }
+  // O_EXCL never follows a link at the name, not even a dangling one.
   int fd = open(host, access | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(host));
   if (fd >= 0) return fd;
   if (errno != EEXIST) {
     SetHostError(HostOp::Other);
     return -1;
   }
-  fd = open(host, access | O_CLOEXEC);
+  fd = open(host, access | O_CLOEXEC | (ownTemp ? O_NOFOLLOW | O_NONBLOCK : 0));
   if (fd < 0) {
-    SetHostError(HostOp::Other);
+    if (ownTemp && errno == ELOOP)
+      SetIoError(AccessDenied);
+    else
+      SetHostError(HostOp::Other);
     return -1;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || ReadOnly(st)) {
+  bool refused = fstat(fd, &st) != 0 || ReadOnly(st);
+  if (ownTemp && !refused) refused = !S_ISREG(st.st_mode) || st.st_nlink != 1;
+  if (refused) {
     close(fd);
     SetIoError(AccessDenied);
+    return -1;
+  }
+  if (ownTemp && fcntl(fd, F_SETFL, 0) != 0) {
+    close(fd);
+    SetHostError(HostOp::Other);
     return -1;
   }
   if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
@@ -165,34 +185,50 @@ void EraseByName(const FileName& name) {
 }  // namespace
 
 void OpenRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  OperationScope scope = Naming(FileOp::Open, name);
   Bind(f, name, recordSize);
   f.Handle = OpenExisting(name);
 }
 
 void CreateRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  OperationScope scope = Naming(FileOp::Create, name);
   Bind(f, name, recordSize);
-  f.Handle = CreateEmptied(name, O_RDWR);
+  f.Handle = CreateEmptied(name, O_RDWR, false);
+}
+
+void CreateTempRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  OperationScope scope = Naming(FileOp::Create, name);
+  Bind(f, name, recordSize);
+  f.Handle = CreateEmptied(name, O_RDWR, true);
+}
+
+void SeekLongRecord(RecordFile& f, int64_t n) {
+  OperationScope scope = Doing(FileOp::Seek, f);
+  if (!Opened(f.Handle)) return;
+  if (lseek(f.Handle, static_cast<off_t>(n * f.RecordSize), SEEK_SET) < 0) SetHostError(HostOp::Other);
 }
 
 void SeekRecord(RecordFile& f, int32_t n) {
-  if (!Opened(f.Handle)) return;
   // DOS takes the position as an unsigned 32-bit number, so a negative one
   // lies far past the end.
-  auto at = static_cast<off_t>(static_cast<uint32_t>(n) * static_cast<uint64_t>(f.RecordSize));
-  if (lseek(f.Handle, at, SEEK_SET) < 0) SetHostError(HostOp::Other);
+  SeekLongRecord(f, static_cast<uint32_t>(n));
 }
 
-int32_t RecordCount(RecordFile& f) {
+int64_t LongRecordCount(RecordFile& f) {
+  OperationScope scope = Doing(FileOp::Read, f);
   if (!Opened(f.Handle)) return 0;
   struct stat st;
   if (fstat(f.Handle, &st) != 0) {
     SetHostError(HostOp::Other);
     return 0;
   }
-  return static_cast<int32_t>(st.st_size / f.RecordSize);
+  return st.st_size / f.RecordSize;
 }
 
+int32_t RecordCount(RecordFile& f) { return static_cast<int32_t>(LongRecordCount(f)); }
+
 int32_t RecordPosition(RecordFile& f) {
+  OperationScope scope = Doing(FileOp::Read, f);
   if (!Opened(f.Handle)) return 0;
   off_t at = lseek(f.Handle, 0, SEEK_CUR);
   if (at < 0) {
@@ -203,6 +239,7 @@ int32_t RecordPosition(RecordFile& f) {
 }
 
 bool RecordFileAtEnd(RecordFile& f) {
+  OperationScope scope = Doing(FileOp::Read, f);
   if (!Opened(f.Handle)) return true;
   struct stat st;
   off_t at = lseek(f.Handle, 0, SEEK_CUR);
@@ -214,6 +251,7 @@ bool RecordFileAtEnd(RecordFile& f) {
 }
 
 void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
+  OperationScope scope = Doing(FileOp::Read, f);
   if (got) *got = 0;
   if (!Opened(f.Handle)) return;
   auto* p = static_cast<uint8_t*>(buffer);
@@ -238,23 +276,33 @@ void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
 }
 
 void WriteRecords(RecordFile& f, const void* buffer, int32_t count) {
+  OperationScope scope = Doing(FileOp::Write, f);
   if (!Opened(f.Handle)) return;
   if (count > 0)
     WriteAll(f.Handle, static_cast<const uint8_t*>(buffer), static_cast<size_t>(count) * f.RecordSize);
 }
 
 void CloseFile(RecordFile& f) {
+  OperationScope scope = Doing(FileOp::Close, f);
   if (Opened(f.Handle)) CloseHandle(f.Handle);
 }
 
-void EraseFile(RecordFile& f) { EraseByName(f.Name); }
+void EraseFile(RecordFile& f) {
+  OperationScope scope = Naming(FileOp::Erase, f.Name);
+  EraseByName(f.Name);
+}
 
 void RenameFile(RecordFile& f, const FileName& newName) {
   char from[HostPathMax], to[HostPathMax];
-  if (uint16_t code = ResolveDosPath(f.Name.Chars, f.Name.Size(), true, from)) {
-    SetIoError(code);
-    return;
+  {
+    OperationScope scope = Naming(FileOp::Rename, f.Name);
+    if (uint16_t code = ResolveDosPath(f.Name.Chars, f.Name.Size(), true, from)) {
+      SetIoError(code);
+      return;
+    }
   }
+  // What fails from here on is the new name.
+  OperationScope scope = Naming(FileOp::RenameTo, newName);
   if (DriveOfName(newName.Chars, newName.Size()) != DriveOfName(f.Name.Chars, f.Name.Size())) {
     SetIoError(NotSameDevice);
     return;
@@ -284,16 +332,19 @@ void RenameFile(RecordFile& f, const FileName& newName) {
 }
 
 void OpenCharFile(CharFile& f, const FileName& name) {
+  OperationScope scope = Naming(FileOp::Open, name);
   Bind(f, name, false);
   f.Handle = OpenExisting(name);
 }
 
 void CreateCharFile(CharFile& f, const FileName& name) {
+  OperationScope scope = Naming(FileOp::Create, name);
   Bind(f, name, true);
-  f.Handle = CreateEmptied(name, O_WRONLY);
+  f.Handle = CreateEmptied(name, O_WRONLY, false);
 }
 
 uint8_t RefillAndReadChar(CharFile& f) {
+  OperationScope scope = Doing(FileOp::Read, f);
   if (!Opened(f.Handle)) return EndOfFile;
   if (f.Writing) {
     SetIoError(AccessDenied);
@@ -320,6 +371,7 @@ uint8_t RefillAndReadChar(CharFile& f) {
 }
 
 void WriteCharAndFlush(CharFile& f, uint8_t byte) {
+  OperationScope scope = Doing(FileOp::Write, f);
   if (!Opened(f.Handle)) return;
   if (!f.Writing) {
     SetIoError(AccessDenied);
@@ -333,12 +385,16 @@ void WriteCharAndFlush(CharFile& f, uint8_t byte) {
 }
 
 void CloseFile(CharFile& f) {
+  OperationScope scope = Doing(FileOp::Close, f);
   if (!Opened(f.Handle)) return;
   if (f.Writing && f.Fill > 0) WriteAll(f.Handle, f.Buffer, f.Fill);
   f.Fill = f.Next = 0;
   CloseHandle(f.Handle);
 }
 
-void EraseFile(CharFile& f) { EraseByName(f.Name); }
+void EraseFile(CharFile& f) {
+  OperationScope scope = Naming(FileOp::Erase, f.Name);
+  EraseByName(f.Name);
+}
 
 }  // namespace qvx

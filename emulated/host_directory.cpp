@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 
 namespace qvx {
@@ -17,6 +18,50 @@ namespace {
 constexpr int RecordLengthAt = 16;
 constexpr int TypeAt = 18;
 constexpr int NameAt = 19;
+
+// One UTF-8 character of the n bytes at s: its length with its code point, or
+// 0 when the bytes are no UTF-8 (a stray continuation byte, a cut sequence,
+// an overlong form, a surrogate).
+int DecodeUtf8(const uint8_t* s, int n, uint32_t& cp) {
+  uint8_t lead = s[0];
+  if (lead < 0x80) {
+    cp = lead;
+    return 1;
+  }
+  // The lead byte tells the length; each length has a least code point, below
+  // which the form is overlong.
+  int length = lead >= 0xC2 && lead <= 0xDF   ? 2
+               : lead >= 0xE0 && lead <= 0xEF ? 3
+               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                              : 0;
+  if (length == 0 || n < length) return 0;
+  constexpr uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+  cp = lead & (0x7Fu >> length);
+  for (int i = 1; i < length; ++i) {
+    if ((s[i] & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (s[i] & 0x3Fu);
+  }
+  if (cp < Least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return length;
+}
+
+// The next character of a host name as its DOS code: length consumed, or 0
+// when it has none. Only the codes above 127 stand for characters beyond
+// ASCII; the glyphs that the control codes and 127 show are no name's
+// characters.
+int NextDosCode(const uint8_t* host, int n, uint8_t& code) {
+  uint32_t cp;
+  int length = DecodeUtf8(host, n, cp);
+  if (length == 0) return 0;
+  if (cp < 0x80) {
+    code = static_cast<uint8_t>(cp);
+    return 1;
+  }
+  int c = Cp437FromUnicode(cp);
+  if (c < 128) return 0;
+  code = static_cast<uint8_t>(c);
+  return length;
+}
 
 bool Glob(const uint8_t* name, int nameLength, const uint8_t* pattern, int length) {
   // The classic backtracking walk: remember the last * and how much of the
@@ -72,18 +117,51 @@ void CloseHostDirectory(HostDirectory& d) {
   d.Fd = -1;
 }
 
+int HostFormOfDosName(const uint8_t* dos, int length, char* out, int max) {
+  int n = 0;
+  for (int i = 0; i < length; ++i) {
+    uint8_t utf8[4] = {dos[i]};
+    int k = dos[i] < 0x80 ? 1 : EncodeCp437(dos[i], utf8);
+    if (n + k > max) return -1;
+    std::memcpy(out + n, utf8, static_cast<size_t>(k));
+    n += k;
+  }
+  return n;
+}
+
+int DosFormOfHostName(const char* host, int hostLength, uint8_t* out, int max) {
+  auto* h = reinterpret_cast<const uint8_t*>(host);
+  int n = 0;
+  for (int at = 0; at < hostLength;) {
+    uint8_t code;
+    int k = NextDosCode(h + at, hostLength - at, code);
+    if (k == 0 || n == max) return -1;
+    out[n++] = code;
+    at += k;
+  }
+  return n;
+}
+
 bool SameNameIgnoringCase(const char* host, const uint8_t* dos, int length) {
-  for (int i = 0; i < length; ++i)
-    if (host[i] == '\0' || DosUpper(static_cast<uint8_t>(host[i])) != DosUpper(dos[i])) return false;
-  return host[length] == '\0';
+  auto* h = reinterpret_cast<const uint8_t*>(host);
+  int hostLength = static_cast<int>(std::strlen(host));
+  int i = 0;
+  for (int at = 0; at < hostLength; ++i) {
+    uint8_t code;
+    int k = NextDosCode(h + at, hostLength - at, code);
+    if (k == 0 || i == length || DosUpper(code) != DosUpper(dos[i])) return false;
+    at += k;
+  }
+  return i == length;
 }
 
 bool MatchesPattern(const char* host, const uint8_t* pattern, int length) {
-  auto* name = reinterpret_cast<const uint8_t*>(host);
-  int nameLength = static_cast<int>(std::strlen(host));
+  uint8_t name[256];
+  int nameLength = DosFormOfHostName(host, static_cast<int>(std::strlen(host)), name, sizeof name);
+  if (nameLength < 0) return false;
   if (Glob(name, nameLength, pattern, length)) return true;
   bool endsInDotStar = length >= 2 && pattern[length - 2] == '.' && pattern[length - 1] == '*';
-  return endsInDotStar && std::memchr(host, '.', static_cast<size_t>(nameLength)) == nullptr &&
+  return endsInDotStar && std::memchr(name, '.', static_cast<size_t>(nameLength)) == nullptr &&
          Glob(name, nameLength, pattern, length - 2);
 }
 

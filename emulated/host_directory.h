@@ -1,5 +1,7 @@
-// Reading a host directory's entries without the heap (opendir allocates), and
-// the DOS rules for comparing names with them.
+// Reading a host directory's entries without the heap (opendir allocates), the
+// DOS rules for comparing names with them, and the meeting of the two kinds of
+// name: host names are UTF-8, a DOS name's codes above 127 are code page 437
+// characters.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +22,23 @@ bool OpenHostDirectory(HostDirectory& d, const char* path);
 const char* NextHostEntry(HostDirectory& d, uint8_t* type);
 void CloseHostDirectory(HostDirectory& d);
 
-// Equal when only the case of a to z differs.
+// The host form of a DOS name: ASCII as it is, each code above 127 as the
+// UTF-8 form of its code page 437 character. Its length, or -1 when it would
+// be longer than max bytes.
+int HostFormOfDosName(const uint8_t* dos, int length, char* out, int max);
+// The DOS name a host name stands for, the way back: its length, or -1 when
+// the name holds a byte sequence that is no UTF-8, a character that code
+// page 437 lacks, or more than max characters. Such a name has no DOS form
+// and is never found.
+int DosFormOfHostName(const char* host, int hostLength, uint8_t* out, int max);
+
+// Equal when the host name stands for the DOS name with only the case of a to
+// z differing.
 bool SameNameIgnoringCase(const char* host, const uint8_t* dos, int length);
 // The DOS search pattern of a last path component: ? stands for one
 // character, * for any run of them, case ignored; a pattern ending in ".*"
-// also matches a name without a dot, so "*.*" matches every name.
+// also matches a name without a dot, so "*.*" matches every name. A host name
+// without a DOS form matches nothing.
 bool MatchesPattern(const char* host, const uint8_t* pattern, int length);
 bool HasWildcards(const uint8_t* s, int length);
 

@@ -137,8 +137,12 @@ bool KeyWaiting() {
     return true;
   }
   if (paced) {
-    // This poll has answered no; only now may the next piped key come in.
-    Fetch(pc, true);
+    // This poll answers no; only now may the next piped key come in, and
+    // only one that is there already: a poll never waits for the input, so
+    // a field whose Enter is the last key typed so far still ends. A
+    // program that polls on and on idles until the input has more.
+    if (pc.EmptyPolls >= 2) host.IdleUntil(host.Now() + IdleNs);
+    Fetch(pc, false);
   } else if (pc.EmptyPolls >= 2 && !pc.InputEnded) {
     // A program polling in a loop sleeps until a key comes.
     host.IdleUntil(host.Now() + IdleNs);

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "emulated/diagnostics.h"
 #include "emulated/drives.h"
 #include "emulated/keyboard.h"
 #include "emulated/screen_dump.h"
@@ -74,6 +75,7 @@ void ResetMachine(Host* host) {
 
 void StartMachine(Host& host) {
   ResetMachine(&host);
+  StartDiagnostics(getenv("QVX_LOG"));
   MapDrivesFromEnvironment();
   SetScreenDumpFile(getenv("QVX_SCREEN_DUMP"));
   CatchInterrupt();

@@ -121,9 +121,10 @@ constexpr uint8_t TextColourDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 
                                             0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 // Starts the machine for a program on the host that shows it, as the
-// environment sets it up: a fresh machine (ResetMachine), the drives of
-// QVX_DRIVE_x, the screen dump of QVX_SCREEN_DUMP, and SIGINT as Ctrl-Break.
-// The host is chosen above the machine (StartPlatform).
+// environment sets it up: the diagnostic lines' file of QVX_LOG, a fresh
+// machine (ResetMachine), the drives of QVX_DRIVE_x, the screen dump of
+// QVX_SCREEN_DUMP, and SIGINT as Ctrl-Break. The host is chosen above the
+// machine (StartPlatform).
 void StartMachine(Host& host);
 
 // A fresh machine in its power-on state on the given host, every earlier

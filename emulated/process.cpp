@@ -9,7 +9,9 @@
 #include <csignal>
 #include <cstring>
 
+#include "emulated/diagnostics.h"
 #include "emulated/drives.h"
+#include "emulated/host_directory.h"
 #include "emulated/host_errors.h"
 #include "emulated/machine.h"
 #include "platform/dos_names.h"
@@ -44,12 +46,14 @@ bool DosNameBelow(char letter, const char* below, String& out) {
   out.Clear();
   out.Append(static_cast<uint8_t>(letter));
   out.Append(":");
-  for (const char* p = below; *p; ++p) {
-    auto c = static_cast<uint8_t>(*p);
-    if (c == '\\' || c < 32) return false;
-    out.Append(c == '/' ? static_cast<uint8_t>('\\') : c);
+  uint8_t dos[FileName::Capacity()];
+  int n = DosFormOfHostName(below, static_cast<int>(std::strlen(below)), dos, FileName::Capacity() - 2);
+  if (n < 0) return false;
+  for (int i = 0; i < n; ++i) {
+    if (dos[i] == '\\' || dos[i] < 32) return false;
+    out.Append(dos[i] == '/' ? static_cast<uint8_t>('\\') : dos[i]);
   }
-  return out.Size() <= FileName::Capacity();
+  return true;
 }
 
 // The child's side of a start: a signal mask and dispositions of its own
@@ -203,6 +207,7 @@ void StartProgram(const String& path, const Text<126>& commandLine) {
 
 void EndProgram(int exitCode) {
   FinishMachine();
+  HoldDiagnostics(false);
   _exit(exitCode);
 }
 

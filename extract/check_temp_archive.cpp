@@ -1,6 +1,7 @@
 #include "extract/check_temp_archive.h"
 
 #include "installer/package/package_rules.h"
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
@@ -35,6 +36,20 @@ void CheckTempArchive() {
 
   CloseFile(archive);
   CheckIo({Unit, 5});
+
+  // A payload cut short (an interrupted download) would be unpacked with its
+  // missing end read as byte 26, a failure that looks like success; it stops
+  // here instead, before any file is written.
+  int64_t needed = 0;
+  for (int n = 1; n <= PackageRowCount; ++n) {
+    PackageEntry row = PackageRow(n);
+    if (row.Kind != DirectoryKind && row.DataSize > 0) needed += row.DataSize;
+  }
+  if (needed > size) {
+    SetIoError(ShortRead);
+    NoteShortPayload(FileName(TempArchiveName), size, needed);
+    CheckIo({Unit, 6});
+  }
 }
 
 }  // namespace qvx

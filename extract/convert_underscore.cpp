@@ -43,7 +43,7 @@ void ConvertUnderscoreFile(Text<79> itemName, Text<79> convertedName) {
   RecordFile scratch;
   OpenRecordFile(widened, itemName, 2);
   Check(OpenWidened);
-  CreateRecordFile(scratch, ConversionScratchName, 1);
+  CreateTempRecordFile(scratch, ConversionScratchName, 1);
   Check(CreateScratch);
 
   // Both blocks are held at once; the words are read as bytes, low byte

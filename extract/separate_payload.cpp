@@ -26,7 +26,7 @@ void SeparatePayload(int32_t payloadStart) {
   CheckIo({Unit, 2});
   int32_t payloadLength = RecordCount(source) - payloadStart;
   CheckIo({Unit, 3});
-  CreateRecordFile(target, FileName(TempArchiveName), 1);
+  CreateTempRecordFile(target, FileName(TempArchiveName), 1);
   CheckIo({Unit, 4});
 
   for (;;) {

@@ -7,7 +7,8 @@ namespace qvx {
 
 // Copies every byte of the installer's own file from payloadStart to its end
 // into "TEMPINST.QVX" in the current directory, overwriting a file of that
-// name; returns with both files closed. A failure stops the program.
+// name but never writing through a link there; returns with both files
+// closed. A failure stops the program.
 void SeparatePayload(int32_t payloadStart);
 
 }  // namespace qvx

@@ -1,6 +1,7 @@
 // The headless host: standard output is not a terminal, so nothing is shown.
 // Keys come from standard input, and the clock is virtual: sleeping only moves
-// it on, so fades and retrace waits cost no time.
+// it on, so fades and retrace waits cost no time; only a program that polls
+// for keys the input does not hold yet waits for them.
 #include "hosts/headless_host.h"
 
 #include <errno.h>
@@ -37,7 +38,15 @@ KeyPoll PipedKeys::Read(BiosKey& key, bool wait) {
   }
 }
 
+void PipedKeys::WaitUntilReady(int timeoutMs) {
+  if (NextDecoded < Decoded.Count || Ended) return;
+  pollfd ready = {Fd, POLLIN, 0};
+  poll(&ready, 1, timeoutMs);
+}
+
 namespace {
+
+constexpr uint64_t NsPerMs = 1'000'000;
 
 class Headless final : public Host {
  public:
@@ -46,6 +55,12 @@ class Headless final : public Host {
   uint64_t Now() override { return Clock; }
   void SleepUntil(uint64_t when) override {
     if (when > Clock) Clock = when;
+  }
+  // The one wait of the headless host in real time: nothing but the input
+  // can change what a polling program sees.
+  void IdleUntil(uint64_t when) override {
+    if (when > Clock) Keys.WaitUntilReady(static_cast<int>((when - Clock + NsPerMs - 1) / NsPerMs));
+    SleepUntil(when);
   }
 
   uint64_t Clock = 0;

@@ -16,6 +16,10 @@ class PipedKeys {
   // otherwise answer Nothing when no byte is ready. A signal that interrupts
   // the wait also gives Nothing, so that the caller can look at it.
   KeyPoll Read(BiosKey& key, bool wait);
+  // Waits, without using the processor, until a key can be read at once (or
+  // the input has ended), at most timeoutMs milliseconds; a signal ends the
+  // wait early.
+  void WaitUntilReady(int timeoutMs);
 
  private:
   int Fd;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "emulated/diagnostics.h"
 #include "emulated/keyboard.h"
 #include "hosts/hosts.h"
 #include "hosts/terminal_keys.h"
@@ -91,6 +92,10 @@ class Terminal final : public Host {
 
 Terminal::Terminal() {
   LiveKeys = isatty(STDIN_FILENO);
+  // Lines for standard error would land in the middle of the screen; they
+  // wait until the terminal is handed back at the end, behind what the
+  // program itself writes last.
+  HoldDiagnostics(true);
   Screen.Depth = ColourDepthFor(getenv("COLORTERM"), getenv("TERM"));
   Take();
   // The user's earlier output scrolls up into the terminal's history rather

@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "emulated/diagnostics.h"
+
 namespace qvx {
 
 namespace {
@@ -85,6 +87,7 @@ void OnResize(int) {
 // action at once.
 void OnEnd(int signal) {
   Restore(TCSANOW);
+  WriteHeldDiagnostics();
   raise(signal);
 }
 

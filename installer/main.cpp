@@ -1,5 +1,6 @@
-// The installer program: the platform comes up, then the main sequence runs
-// and ends the program itself.
+// The installer program as DOS runs it, without options: the platform comes
+// up, then the main sequence runs and ends the program itself. On Linux,
+// linux-installer/main.cpp answers the usual options first.
 #include "installer/run_installer.h"
 #include "platform/platform_start.h"
 

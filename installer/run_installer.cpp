@@ -7,6 +7,7 @@
 #include "installer/package/package_rules.h"
 #include "installer/package/picture_layout.h"
 #include "platform/console.h"
+#include "platform/diagnostics.h"
 #include "platform/directories.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
@@ -31,8 +32,10 @@ void AcceptDestination() {
     if (FindEntry(DestinationPath) == 0) return;
     MakeDirectory(DestinationPath);
     // The one failure that is handled: a path that cannot be made goes back
-    // to the field for editing.
-    if (TakeIoResult() == 0) return;
+    // to the field for editing, and the platform tells why where it can.
+    uint16_t code = TakeIoResult();
+    if (code == 0) return;
+    NoteRefusedDestination(DestinationPath, code);
   }
 }
 

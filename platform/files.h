@@ -38,10 +38,19 @@ void OpenRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize);
 // A new or emptied file for reading and writing. A read-only file gives 5.
 // Names ending in .EXE, .COM or .BAT are created executable.
 void CreateRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize);
+// A temp file of the program's own, made as CreateRecordFile makes a file but
+// never written through another name: a link at its name, a file that
+// another name shares or anything but a file there is 5 and stays as it is.
+// Links on the way to it are followed like any others.
+void CreateTempRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize);
 // Sets the position to n records; past the end too.
 void SeekRecord(RecordFile& f, int32_t n);
 // Whole records in the file; the position stays.
 int32_t RecordCount(RecordFile& f);
+// The same two in 64 bits, for a program that reads whatever files it finds
+// (the viewer): a host file may be far larger than 2 GiB.
+void SeekLongRecord(RecordFile& f, int64_t n);
+int64_t LongRecordCount(RecordFile& f);
 // Position in whole records.
 int32_t RecordPosition(RecordFile& f);
 // True at or past the end.

@@ -1,6 +1,6 @@
 // The package description compiled into the installer: the package table, the
-// release information, the screen picture and the payload offset, in one
-// constant block behind a signature. qvx-pack finds the block by its
+// release information, the screen picture, the payload offset and the
+// payload's length and checksum, in one constant block behind a signature. qvx-pack finds the block by its
 // signature in the installer program and fills it in; the installer reads it
 // as constants and derives nothing from its file at run time.
 #pragma once
@@ -52,9 +52,11 @@ struct PackageBlock {
   uint8_t Release[ReleaseInfoBytes];                       // releaser, time, date
   uint8_t ScreenPicture[ScreenPictureBytes];               // 80x25 cells: char, attr
   uint8_t PayloadOffset[4];                                // size of the image
+  uint8_t PayloadLength[4];                                // bytes the build appended
+  uint8_t PayloadCrc[4];                                   // their CRC-32 (payload_crc.h)
 };
 // clang-format on
-static_assert(sizeof(PackageBlock) == 16 + 18 * 89 + 26 + 4000 + 4);
+static_assert(sizeof(PackageBlock) == 16 + 18 * 89 + 26 + 4000 + 4 + 4 + 4);
 static_assert(alignof(PackageBlock) == 1);
 
 // Unique in an installer image: the block begins at its first occurrence.

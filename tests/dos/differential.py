@@ -94,9 +94,8 @@ ROWS = {
                           "short write (101)"),
     # An installer without a payload ends at once, quietly, before the picture.
     "empty_payload": Row(b"C:\\DEST\rkk", 0, empty=True),
-    "truncated_installer": Row(b"C:\\DEST\rkk\x1b", None, cut=1000,
-                               note="the stop for a payload shorter than its table (100) is still to come; "
-                                    "until then both platforms fill the cut file the same way"),
+    # A payload shorter than the table's files stops before any file is made.
+    "truncated_installer": Row(b"C:\\DEST\rkk\x1b", 100, cut=1000, message="Runtime error 100 at 0202:0006."),
 }
 
 
@@ -170,7 +169,7 @@ def run_linux(build_dir, installer, c, keys, dump):
     env["QVX_DRIVE_C"] = c
     env["QVX_SCREEN_DUMP"] = dump
     run = subprocess.run([installer], input=keys, cwd=os.path.join(c, "START"), env=env,
-                         stdout=subprocess.PIPE, timeout=60)
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
     with open(dump, encoding="utf-8") as f:
         return run.returncode, run.stdout, f.read()
 

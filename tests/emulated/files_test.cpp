@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -47,6 +48,27 @@ TEST_F(Files, RecordFileWritesSeeksAndReads) {
   CloseFile(f);
   EXPECT_EQ(TakeIoResult(), 0);
   EXPECT_EQ(Get("DATA.BIN"), "abcde");
+}
+
+// A host file past 4 GiB (sparse): its size and a position near its end, in
+// records of either size.
+TEST_F(Files, LongCountsAndPositionsReachPast4GiB) {
+  constexpr int64_t Size = (int64_t{4} << 30) + 6;
+  Put("HUGE.DAT", "");
+  ASSERT_EQ(truncate(Host("HUGE.DAT").c_str(), Size - 6), 0);
+  std::ofstream(Host("HUGE.DAT"), std::ios::binary | std::ios::app) << "tail!!";
+  for (uint16_t size : {uint16_t{1}, uint16_t{2}}) {
+    RecordFile f;
+    OpenRecordFile(f, "HUGE.DAT", size);
+    EXPECT_EQ(LongRecordCount(f), Size / size);
+    SeekLongRecord(f, (Size - 6) / size);
+    char got[6] = {};
+    ReadRecords(f, got, 6 / size);
+    EXPECT_EQ(std::string(got, 6), "tail!!");
+    EXPECT_TRUE(RecordFileAtEnd(f));
+    CloseFile(f);
+    EXPECT_EQ(TakeIoResult(), 0);
+  }
 }
 
 TEST_F(Files, TwoByteRecordsOfAnOddLengthFile) {
@@ -152,6 +174,69 @@ TEST_F(Files, ReadOnlyFileIsNeitherEmptiedNorErasedEvenByRoot) {
   ReadRecords(r, b, 4);
   CloseFile(r);
   EXPECT_EQ(TakeIoResult(), 0);
+}
+
+// What may lie at the name of a temp file, and what its creation must do:
+// refuse everything through which another file would be emptied or written
+// (the victim keeps its bytes), and empty a plain leftover of its own.
+TEST_F(Files, ATempFileIsNeverWrittenThroughAnotherName) {
+  struct Case {
+    const char* What;
+    std::function<void()> Place;  // puts something at C:\TEMPUNP.TMP
+    uint16_t Code;
+  };
+  const Case cases[] = {
+      {"a link to a file", [this] { fs::create_symlink(Host("VICTIM"), Host("TEMPUNP.TMP")); }, AccessDenied},
+      {"a link in another case", [this] { fs::create_symlink("VICTIM", Host("tempunp.tmp")); }, AccessDenied},
+      {"a dangling link", [this] { fs::create_symlink(Host("NEW"), Host("TEMPUNP.TMP")); }, AccessDenied},
+      {"a link to a directory", [this] { fs::create_directory_symlink(Host("SUB"), Host("TEMPUNP.TMP")); },
+       AccessDenied},
+      {"a second name of a file", [this] { fs::create_hard_link(Host("VICTIM"), Host("TEMPUNP.TMP")); },
+       AccessDenied},
+      {"a pipe", [this] { mkfifo(Host("TEMPUNP.TMP").c_str(), 0666); }, AccessDenied},
+      {"a leftover of its own", [this] { Put("TEMPUNP.TMP", "old"); }, 0},
+      {"nothing", [] {}, 0},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(Host("TEMPUNP.TMP"));
+    fs::remove_all(Host("tempunp.tmp"));
+    fs::remove_all(Host("NEW"));
+    fs::create_directories(Host("SUB"));
+    Put("VICTIM", "keep");
+    c.Place();
+    RecordFile f;
+    CreateTempRecordFile(f, "TEMPUNP.TMP", 1);
+    WriteRecords(f, "new", 3);
+    CloseFile(f);
+    EXPECT_EQ(TakeIoResult(), c.Code) << c.What;
+    EXPECT_EQ(Get("VICTIM"), "keep") << c.What;
+    EXPECT_FALSE(fs::exists(Host("NEW"))) << c.What;
+    EXPECT_TRUE(fs::is_empty(Host("SUB"))) << c.What;
+    if (c.Code == 0) {
+      EXPECT_EQ(Get("TEMPUNP.TMP"), "new") << c.What;
+    }
+  }
+}
+
+// Links the user placed stay followed: one on the way to a temp file, and one
+// at the name of any other file.
+TEST_F(Files, OtherLinksAreFollowed) {
+  fs::create_directories(Host("REAL"));
+  fs::create_directory_symlink(Host("REAL"), Host("LINKED"));
+  RecordFile f;
+  CreateTempRecordFile(f, "LINKED\\TEMPUNP.TMP", 1);
+  WriteRecords(f, "abc", 3);
+  CloseFile(f);
+  EXPECT_EQ(TakeIoResult(), 0);
+  EXPECT_EQ(Get("REAL/TEMPUNP.TMP"), "abc");
+
+  Put("TARGET.TXT", "old");
+  fs::create_symlink(Host("TARGET.TXT"), Host("README.TXT"));
+  CreateRecordFile(f, "README.TXT", 1);
+  WriteRecords(f, "new", 3);
+  CloseFile(f);
+  EXPECT_EQ(TakeIoResult(), 0);
+  EXPECT_EQ(Get("TARGET.TXT"), "new");
 }
 
 TEST_F(Files, RenameNeverReplacesAnExistingName) {

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "emulated/machine.h"
-#include "emulated/screen_dump.h"
 #include "platform/console.h"
 #include "tests/support/key_waits.h"
-#include "tests/support/screen_dump_file.h"
+#include "tests/support/screen_at_exit.h"
 #include "tests/support/test_machine.h"
 
 namespace qvx {
@@ -76,21 +75,9 @@ TEST(Keyboard, Transcripts) {
 // Runs a transcript that must end the program with Ctrl-Break, and returns
 // the dumped screen.
 testing::ScreenDumpFile PlayToBreak(const Transcript& t) {
-  std::string dump = testing::TempFileName("dump");
-  {
-    TestMachine m;
-    EXPECT_EXIT(
-        {
-          SetScreenDumpFile(dump.c_str());
-          Play(m, t);
-          std::_Exit(1);  // the transcript should have ended the program
-        },
-        ::testing::ExitedWithCode(255), "")
-        << t.Name;
-  }
-  testing::ScreenDumpFile screen = testing::ReadScreenDump(dump);
-  std::remove(dump.c_str());
-  return screen;
+  SCOPED_TRACE(t.Name);
+  TestMachine m;
+  return testing::ScreenAtExit([&] { Play(m, t); }, 255);
 }
 
 TEST(Keyboard, WaitingOnAfterTheInputHasEndedIsCtrlBreak) {
@@ -124,24 +111,17 @@ TEST(Keyboard, PipedKeysReachTheWaitTheyWereTypedFor) {
 }
 
 TEST(Keyboard, SigintIsCtrlBreakAtTheNextKeyboardCall) {
-  std::string dump = testing::TempFileName("dump");
-  {
-    TestMachine m;
-    m.Host.Type("abc");
-    EXPECT_EXIT(
-        {
-          SetScreenDumpFile(dump.c_str());
-          CatchInterrupt();
-          KeyWaiting();
-          raise(SIGINT);
-          if (!KeyWaiting()) std::_Exit(2);  // the break key is waiting
-          TakeKey();
-          std::_Exit(1);
-        },
-        ::testing::ExitedWithCode(255), "");
-  }
-  testing::ScreenDumpFile screen = testing::ReadScreenDump(dump);
-  std::remove(dump.c_str());
+  TestMachine m;
+  m.Host.Type("abc");
+  testing::ScreenDumpFile screen = testing::ScreenAtExit(
+      [] {
+        CatchInterrupt();
+        KeyWaiting();
+        raise(SIGINT);
+        if (!KeyWaiting()) std::_Exit(2);  // the break key is waiting
+        TakeKey();
+      },
+      255);
   ASSERT_TRUE(screen.Read);
   EXPECT_EQ(screen.Rows[0].substr(0, 3), "^C ");
 }

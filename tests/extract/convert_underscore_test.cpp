@@ -1,5 +1,6 @@
 #include "extract/convert_underscore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -157,7 +158,14 @@ TEST_F(ConvertUnderscoreTest, EmptiesALeftoverScratchFile) {
 }
 
 // The failure message goes to standard output; the death test reads stderr.
-void OutputToStderr() { dup2(STDERR_FILENO, STDOUT_FILENO); }
+// Standard output where the death test reads it, and the diagnostic lines
+// of standard error out of its way.
+void OutputToStderr() {
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  int null = open("/dev/null", O_WRONLY);
+  dup2(null, STDERR_FILENO);
+  close(null);
+}
 
 // No file may grow beyond the limit: the disk looks full from there on.
 void LimitFileSize(rlim_t bytes) {
@@ -181,6 +189,25 @@ TEST_F(ConvertUnderscoreTest, NeverReplacesAnExistingConvertedFile) {
   EXPECT_EQ(ReadFile("DATA.BIC"), (Bytes{'o', 'l', 'd'}));
   EXPECT_EQ(ReadFile("TEMPUNP.TMP"), Narrowed(widened));
   EXPECT_EQ(ReadFile("DATA.BI_"), widened);
+}
+
+TEST_F(ConvertUnderscoreTest, ALinkAtTheScratchNameStopsWithCode5) {
+  Bytes widened = Widened(300);
+  WriteFile("DATA.BI_", widened);
+  WriteFile("VICTIM", {'k', 'e', 'e', 'p'});
+  fs::create_symlink(HostPath("VICTIM"), HostPath("TEMPUNP.TMP"));
+
+  EXPECT_EXIT(
+      {
+        OutputToStderr();
+        ConvertUnderscoreFile("DATA.BI_", "DATA.BIC");
+      },
+      ::testing::ExitedWithCode(5), "^Runtime error 005 at 0204:0002\\.\r\n$");
+
+  EXPECT_EQ(ReadFile("VICTIM"), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_TRUE(fs::is_symlink(HostPath("TEMPUNP.TMP")));
+  EXPECT_EQ(ReadFile("DATA.BI_"), widened);
+  EXPECT_FALSE(Exists("DATA.BIC"));
 }
 
 TEST_F(ConvertUnderscoreTest, MissingWidenedFileStopsBeforeTheScratchFile) {

@@ -1,5 +1,6 @@
 #include "extract/extract_package.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -86,7 +87,14 @@ void WriteTree(const std::string& root, const Tree& tree) {
 }
 
 // The failure message goes to standard output; the death test reads stderr.
-void OutputToStderr() { dup2(STDERR_FILENO, STDOUT_FILENO); }
+// Standard output where the death test reads it, and the diagnostic lines
+// of standard error out of its way.
+void OutputToStderr() {
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  int null = open("/dev/null", O_WRONLY);
+  dup2(null, STDERR_FILENO);
+  close(null);
+}
 
 // No file may grow beyond the limit: the disk looks full from there on.
 void LimitFileSize(rlim_t bytes) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -51,6 +52,29 @@ TEST_F(SeparatePayloadTest, AReadOnlyArchiveStopsWithCode5) {
   chmod((Machine.DriveC + "/TEMPINST.QVX").c_str(), 0444);
   EXPECT_EXIT(SeparatePayload(StartOfLast(300)), ::testing::ExitedWithCode(5), "");
   EXPECT_EQ(Archive(), "kept");
+}
+
+// The payload never goes through a link at the archive's name into the file
+// it names, which keeps its bytes; the link stays as it was.
+TEST_F(SeparatePayloadTest, ALinkAtTheArchivesNameStopsWithCode5) {
+  std::string victim = Machine.DriveC + "/VICTIM.DAT";
+  FILE* f = fopen(victim.c_str(), "wb");
+  fputs("kept", f);
+  fclose(f);
+  ASSERT_EQ(symlink(victim.c_str(), (Machine.DriveC + "/TEMPINST.QVX").c_str()), 0);
+  EXPECT_EXIT(
+      {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        SeparatePayload(StartOfLast(300));
+      },
+      ::testing::ExitedWithCode(5),
+      // Standard error says why first, then the failure line follows.
+      "^[^\n]*: runtime error 005 at 0201:0004: cannot create C:\\\\TEMPINST\\.QVX \\([^)]*\\): it is a "
+      "symbolic link, which this file is never written through\nRuntime error 005 at 0201:0004\\.\r\n$");
+  EXPECT_EQ(ReadHostFile(victim), "kept");
+  char target[256] = {};
+  EXPECT_GT(readlink((Machine.DriveC + "/TEMPINST.QVX").c_str(), target, sizeof target - 1), 0);
+  EXPECT_EQ(std::string(target), victim);
 }
 
 TEST_F(SeparatePayloadTest, AProgramShorterThanThePayloadStartStopsAtTheFirstRead) {

@@ -3,16 +3,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "emulated/machine.h"
-#include "emulated/screen_dump.h"
 #include "hosts/headless_host.h"
 #include "hosts/hosts.h"
 #include "platform/console.h"
 #include "platform/video.h"
 #include "tests/support/key_waits.h"
-#include "tests/support/screen_dump_file.h"
+#include "tests/support/screen_at_exit.h"
 
 namespace qvx {
 namespace {
@@ -94,6 +95,73 @@ TEST(Headless, APollWithoutWaitingAnswersNothingWhenNoByteIsThere) {
   EXPECT_EQ(k.Code, 'q');
 }
 
+// An open pipe that holds nothing more: a poll answers no at once instead of
+// waiting for the next byte, and it is not the input's end. Once the input
+// ends, the poll that finds the end answers no and the next one breaks.
+TEST(Headless, APollOfAnOpenPipeAnswersAtOnceAndIsNotTheEnd) {
+  testing::ScreenDumpFile screen = testing::ScreenAtExit(
+      [] {
+        Pipe p("C:\\GAMES\r", true);
+        dup2(p.Read, STDIN_FILENO);
+        ResetMachine(&HeadlessHost());
+        alarm(20);  // a poll that waits would hang here
+        testing::PollLikeTheField(true);
+        ConsoleNewLine();
+        for (int poll = 0; poll < 2; ++poll)
+          if (KeyWaiting()) std::_Exit(2);
+        ConsoleWrite("open:");
+        if (write(p.Write, "k", 1) != 1) std::_Exit(3);
+        ConsoleWrite(testing::WaitForAnyKey());
+        ConsoleNewLine();
+        close(p.Write);
+        p.Write = -1;
+        if (KeyWaiting()) std::_Exit(4);
+        ConsoleWrite("ended");
+        if (!KeyWaiting()) std::_Exit(5);
+        TakeKey();
+      },
+      255);
+  ASSERT_TRUE(screen.Read);
+  EXPECT_EQ(screen.Rows[0].substr(0, 9), "C:\\GAMES ");
+  EXPECT_EQ(screen.Rows[1].substr(0, 7), "open:k ");
+  EXPECT_EQ(screen.Rows[2].substr(0, 8), "ended^C ");
+}
+
+// Whether a thread of this process sleeps in the kernel.
+bool Asleep(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+}
+
+// A program that polls an open pipe in a loop sleeps until a key comes
+// instead of spinning: the key is typed once the polling thread is seen
+// asleep, and by then it has polled only a few times.
+TEST(Headless, APollLoopSleepsUntilAKeyComes) {
+  EXPECT_EXIT(
+      {
+        Pipe p("", true);
+        dup2(p.Read, STDIN_FILENO);
+        ResetMachine(&HeadlessHost());
+        alarm(20);  // a spinning loop is never seen asleep
+        pid_t poller = gettid();
+        std::thread typist([&] {
+          while (!Asleep(poller)) usleep(1000);
+          ssize_t n = write(p.Write, "q", 1);
+          (void)n;
+        });
+        int polls = 1;
+        while (!KeyWaiting()) ++polls;
+        typist.join();
+        uint8_t key = TakeKey();
+        std::fprintf(stderr, "%d polls, key %c\n", polls, key);
+        std::_Exit(key == 'q' && polls <= 10 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "key q");
+}
+
 // A fade as the installer runs it: 64 steps, each a retrace wait and a pass
 // over the DAC. On the headless host it costs 64 frames of virtual time and
 // no waiting.
@@ -125,13 +193,11 @@ TEST(Headless, AFadeTakes64FramesOfVirtualTime) {
 // for any key, then the viewer's: the piped keys go one to each, and the wait
 // that finds the input used up ends the program with Ctrl-Break.
 TEST(Headless, PipedKeysGoToTheirWaitsAndTheEndIsCtrlBreak) {
-  std::string dump = testing::TempFileName("dump");
-  EXPECT_EXIT(
-      {
+  testing::ScreenDumpFile screen = testing::ScreenAtExit(
+      [] {
         Pipe p("C:\\GAMES\rkk");
         dup2(p.Read, STDIN_FILENO);
         ResetMachine(&HeadlessHost());
-        SetScreenDumpFile(dump.c_str());
         testing::PollLikeTheField(true);
         for (const char* wait : {"banner", "completion", "viewer"}) {
           ConsoleNewLine();
@@ -140,11 +206,8 @@ TEST(Headless, PipedKeysGoToTheirWaitsAndTheEndIsCtrlBreak) {
           ConsoleWrite(':');
           ConsoleWrite(key);
         }
-        std::_Exit(1);
       },
-      ::testing::ExitedWithCode(255), "");
-  testing::ScreenDumpFile screen = testing::ReadScreenDump(dump);
-  std::remove(dump.c_str());
+      255);
   ASSERT_TRUE(screen.Read);
   EXPECT_EQ(screen.Rows[0].substr(0, 9), "C:\\GAMES ");
   EXPECT_EQ(screen.Rows[1].substr(0, 9), "banner:k ");

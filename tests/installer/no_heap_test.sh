@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the sample installer headless through a whole installation, the viewer
-# included, under the allocation counter, and fails unless every process of
-# the run made no heap allocation after main began.
+# included, under the allocation counter, then through refused destinations
+# and a runtime-error stop (the lines on standard error) and each of its
+# options, and fails unless every process made no heap allocation after main
+# began.
 set -euo pipefail
 installer=$1
 counter=$2
@@ -16,6 +18,21 @@ printf 'C:\\DEST\rkk\033' | QVX_DRIVE_C="$work/drive" QVX_ALLOC_COUNT_DIR="$work
 [ -f "$work/drive/DEST/DOCS/QVX-INFO.EXE" ] || { echo "the package was not installed"; exit 1; }
 files=$(ls "$work/counts" | wc -l)
 [ "$files" -ge 2 ] || { echo "expected the installer and the viewer to be counted, got $files"; exit 1; }
+
+mkdir -p "$work/drive/RO"
+echo keep >"$work/drive/RO/README.TXT"
+chmod 444 "$work/drive/RO/README.TXT"
+status=0
+printf 'D:\\X\r\b\b\b\bC:\\RO\rk' | QVX_DRIVE_C="$work/drive" QVX_ALLOC_COUNT_DIR="$work/counts" \
+  LD_PRELOAD="$counter" "$installer" >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 5 ] || { echo "installer exit code $status for a read-only file"; cat "$work/out"; exit 1; }
+[ "$(wc -l <"$work/err")" -eq 2 ] || { echo "expected two lines on standard error:"; cat "$work/err"; exit 1; }
+for option in --list --check --help --version; do
+  QVX_ALLOC_COUNT_DIR="$work/counts" LD_PRELOAD="$counter" "$installer" "$option" >"$work/out" ||
+    { echo "installer $option failed"; exit 1; }
+done
+files=$(ls "$work/counts" | wc -l)
+[ "$files" -ge 7 ] || { echo "expected seven processes to be counted, got $files"; exit 1; }
 bad=0
 for f in "$work/counts"/*; do
   n=$(cat "$f")

@@ -5,6 +5,10 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "tests/support/screen_dump_file.h"
 #include "tests/terminal/pty_session.h"
@@ -81,6 +85,59 @@ TEST(TerminalInstaller, TerminalShowsTheEmulatedScreen) {
         }
       }
     }
+  }
+  std::filesystem::remove_all(drive);
+}
+
+// Types a destination on an unmapped drive into the installer's field and
+// waits until the field comes back with it for editing.
+void RefuseADestination(PtySession& s) {
+  const int column = 37, row = 8;
+  ASSERT_TRUE(s.WaitFor(
+      [&] { return s.CursorVisible() && s.CursorColumn() == column && s.CursorRow() == row; }, 10000));
+  s.Type("D:\\QVX\r");
+  ASSERT_TRUE(s.WaitFor([&] {
+    return s.CursorVisible() && s.CursorColumn() == column + 6 &&
+           s.RowText(row).find("D:\\QVX") != std::string::npos;
+  }));
+}
+
+const char* const Refusal =
+    "qvx-install: destination D:\\QVX refused: drive D: is not mapped; map it to a host directory with "
+    "QVX_DRIVE_D=DIR";
+
+// Why a destination was refused waits while the screen shows, so that no
+// line lands in it, and follows the screen once the terminal is handed back;
+// a log file takes it at once.
+TEST(TerminalInstaller, ARefusalIsSaidBelowTheScreenAtTheEndOrInTheLogAtOnce) {
+  std::string installer = std::string(QVX_BUILD_DIR) + "/qvx-install";
+  if (!std::filesystem::exists(installer)) GTEST_SKIP() << "no installer built";
+  char pattern[] = "/tmp/qvx-terminal-installer-XXXXXX";
+  std::string drive = mkdtemp(pattern);
+  std::vector<std::string> environment = {"TERM=xterm-256color", "COLORTERM=truecolor",
+                                          "QVX_DRIVE_C=" + drive};
+  std::vector<std::string> command = {"/bin/sh", "-c", "cd '" + drive + "' && exec '" + installer + "'"};
+  {
+    PtySession s(80, 30);
+    s.Start(command, environment);
+    RefuseADestination(s);
+    for (int r = 1; r <= 30; ++r) EXPECT_EQ(s.RowText(r).find("refused"), std::string::npos) << "row " << r;
+    s.Type("\x03");
+    EXPECT_EQ(s.WaitExit(), 255 << 8);
+    EXPECT_EQ(s.RowText(26) + s.RowText(27), Refusal);
+  }
+  {
+    std::string log = drive + "/install.log";
+    environment.push_back("QVX_LOG=" + log);
+    PtySession s(80, 30);
+    s.Start(command, environment);
+    RefuseADestination(s);
+    std::ifstream file(log);
+    std::string logged((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(logged, std::string(Refusal) + "\n");
+    s.Type("\x03");
+    EXPECT_EQ(s.WaitExit(), 255 << 8);
+    EXPECT_EQ(s.RowText(26), "");
   }
   std::filesystem::remove_all(drive);
 }

@@ -67,25 +67,29 @@ struct WayOut {
   const char* Name;
   std::function<void(PtySession&)> Do;
   std::function<bool(int)> Status;
-  const char* Below;  // what shows on the line under the screen
+  const char* Below;       // what shows on the line under the screen
+  const char* Diagnostic;  // and on the line below that
 };
 
 TEST(TerminalModes, HandedBackOnEveryWayOut) {
   const WayOut ways[] = {
       {"normal end", [](PtySession& s) { s.Type("q"); },
-       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 0; }, ""},
+       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 0; }, "", ""},
+      // The reason on standard error waited while the screen showed, and
+      // follows the failure line.
       {"runtime error", [](PtySession& s) { s.Type("e"); },
-       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 101; }, "Runtime error 101 at 0600:0001."},
+       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 101; }, "Runtime error 101 at 0600:0001.",
+       "qvx-terminal-demo: runtime error 101 at 0600:0001: the disk is full"},
       {"Ctrl-C", [](PtySession& s) { s.Type("\x03"); },
-       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 255; }, ""},
+       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 255; }, "", ""},
       {"SIGINT", [](PtySession& s) { s.Signal(SIGINT); },
-       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 255; }, ""},
+       [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 255; }, "", ""},
       {"SIGTERM", [](PtySession& s) { s.Signal(SIGTERM); },
-       [](int st) { return WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM; }, ""},
+       [](int st) { return WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM; }, "", ""},
       {"SIGHUP", [](PtySession& s) { s.Signal(SIGHUP); },
-       [](int st) { return WIFSIGNALED(st) && WTERMSIG(st) == SIGHUP; }, ""},
+       [](int st) { return WIFSIGNALED(st) && WTERMSIG(st) == SIGHUP; }, "", ""},
       {"SIGSEGV", [](PtySession& s) { s.Signal(SIGSEGV); },
-       [](int st) { return WIFSIGNALED(st) && WTERMSIG(st) == SIGSEGV; }, ""},
+       [](int st) { return WIFSIGNALED(st) && WTERMSIG(st) == SIGSEGV; }, "", ""},
   };
   for (const WayOut& way : ways) {
     // Taller than the screen, so the final screen stays in place and the
@@ -100,7 +104,8 @@ TEST(TerminalModes, HandedBackOnEveryWayOut) {
     ExpectHandedBack(s, way.Name);
     EXPECT_EQ(s.RowText(12).substr(0, 5), "keys:") << way.Name << ": the final screen stays";
     EXPECT_EQ(s.RowText(26), way.Below) << way.Name;
-    EXPECT_EQ(s.CursorRow(), *way.Below ? 27 : 26) << way.Name;
+    EXPECT_EQ(s.RowText(27), way.Diagnostic) << way.Name;
+    EXPECT_EQ(s.CursorRow(), *way.Diagnostic ? 28 : *way.Below ? 27 : 26) << way.Name;
   }
 }
 

@@ -1,7 +1,9 @@
 // qvx-art run as the package build runs it: three grid files in, one screen
 // file out, or a message naming the file, line and column of the fault.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -232,6 +234,44 @@ TEST_F(QvxArtTest, UsageAndHelp) {
   EXPECT_NE(output.find("usage:"), std::string::npos);
   EXPECT_EQ(Run("/nonexistent/g /nonexistent/f /nonexistent/b " + Screen(), output), 1);
   EXPECT_NE(output.find("qvx-art: cannot read /nonexistent/g"), std::string::npos);
+}
+
+// Host failures name the path and the reason, and end with exit code 1.
+TEST_F(QvxArtTest, HostErrorsAreMessagesThatNameThePath) {
+  Grids g = FixedCellsOnly();
+  std::string output;
+  ASSERT_EQ(Build(g, output), 0) << output;
+  std::filesystem::create_symlink("loop", dir_ + "/loop");
+  std::filesystem::create_directory(dir_ + "/folder");
+  int fd = open((dir_ + "/huge.txt").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  EXPECT_EQ(ftruncate(fd, int64_t{1} << 36), 0);
+  close(fd);
+  const std::string longName = dir_ + "/" + std::string(300, 'n');
+  const std::string fg = dir_ + "/fg.txt ", bg = dir_ + "/bg.txt ";
+  struct Case {
+    std::string Arguments;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {dir_ + "/folder " + fg + bg + Screen(), "qvx-art: cannot read " + dir_ + "/folder: it is a directory"},
+      {dir_ + "/loop " + fg + bg + Screen(),
+       "qvx-art: cannot read " + dir_ + "/loop: Too many levels of symbolic links"},
+      {longName + " " + fg + bg + Screen(), "qvx-art: cannot read " + longName + ": File name too long"},
+      {dir_ + "/huge.txt " + fg + bg + Screen(),
+       "qvx-art: cannot read " + dir_ +
+           "/huge.txt: it holds 68719476736 bytes, more than a grid of 80x25 "
+           "cells takes"},
+      {dir_ + "/glyphs.txt " + fg + bg + dir_ + "/none/screen.bin",
+       "qvx-art: cannot write " + dir_ + "/none/screen.bin: No such file or directory"},
+      {dir_ + "/glyphs.txt " + fg + bg + dir_ + "/folder",
+       "qvx-art: cannot write " + dir_ + "/folder: Is a directory"},
+      {dir_ + "/glyphs.txt " + fg + bg + longName,
+       "qvx-art: cannot write " + longName + ": File name too long"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.Arguments, output), 1) << c.Arguments;
+    EXPECT_EQ(output, c.Message + "\n") << c.Arguments;
+  }
 }
 
 TEST_F(QvxArtTest, TheSamplePictureIsBuiltFromPackageArt) {

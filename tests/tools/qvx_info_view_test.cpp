@@ -1,6 +1,7 @@
 // Reading a file in qvx-info: which rows each key brings, the title's row
 // count, and the lines shown for a file that cannot be read.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -127,6 +128,29 @@ TEST_F(TextViewTest, ALargeFileShowsHowFarInWhileItsEndIsUnknown) {
   Keys({End});
   View("BIG.TXT");
   EXPECT_EQ(TitleEnd(31), "rows 139,978-140,000 of 140,000");
+}
+
+// Files past 2 and 4 GiB (sparse, so they take no room): the size is not
+// taken for a negative or a small one, and the page shows the file's start.
+TEST_F(TextViewTest, AFileOfSeveralGibibytesShowsItsFirstPage) {
+  struct Case {
+    int64_t Size;
+    const char* Place;
+  };
+  const Case cases[] = {
+      {int64_t{3} << 30, "rows 2-24  0%"},
+      {(int64_t{4} << 30) + 100, "rows 2-24  0%"},
+  };
+  for (const Case& c : cases) {
+    Write("HUGE.TXT", "the first line\nthe second line\n");
+    ASSERT_EQ(truncate((Machine.DriveC + "/HUGE.TXT").c_str(), c.Size), 0);
+    Keys({Down});
+    View("HUGE.TXT");
+    EXPECT_EQ(Machine.RowText(FirstBodyRow, 1, 15), "the second line") << c.Size;
+    EXPECT_EQ(TitleEnd(strlen(c.Place)), c.Place) << c.Size;
+    // The rest of the page is rows of code 0, one row per 80 of them.
+    EXPECT_EQ(Machine.RowText(FirstBodyRow + 22), std::string(80, '\0')) << c.Size;
+  }
 }
 
 TEST_F(TextViewTest, TheListOpensTheChosenFileAndComesBackToIt) {

@@ -3,6 +3,8 @@
 // refuses for DOS, and list and check on DOS installers.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "installer/package/package_description.h"
 #include "tests/tools/qvx_pack_fixture.h"
 
@@ -61,7 +63,11 @@ TEST(QvxPackDos, WritesAnExeWhoseHeaderDeclaresTheImageAndNotThePayload) {
             "\x7f"
             "ELF");
   size_t elfAt = BlockAt(elf);
-  EXPECT_EQ(exe.substr(at, sizeof(PackageBlock) - 4), elf.substr(elfAt, sizeof(PackageBlock) - 4));
+  // Everything but the payload offset, which is each program's own size.
+  constexpr size_t offsetAt = offsetof(PackageBlock, PayloadOffset);
+  EXPECT_TRUE(exe.compare(at, offsetAt, elf, elfAt, offsetAt) == 0);
+  constexpr size_t behind = sizeof(PackageBlock) - offsetAt - 4;
+  EXPECT_TRUE(exe.compare(at + offsetAt + 4, behind, elf, elfAt + offsetAt + 4, behind) == 0);
 }
 
 TEST(QvxPackDos, ListAndCheckKnowADosInstaller) {
@@ -73,7 +79,7 @@ TEST(QvxPackDos, ListAndCheckKnowADosInstaller) {
   EXPECT_NE(list.Out.find("\nprogram         DOS (MZ .EXE)\n"), std::string::npos) << list.Out;
   RunResult check = RunPack({"check", output});
   EXPECT_EQ(check.ExitCode, 0) << check.Out;
-  EXPECT_NE(check.Out.find("all 6 checks hold"), std::string::npos);
+  EXPECT_NE(check.Out.find("all 7 checks hold"), std::string::npos) << check.Out;
 
   // A payload offset that is not where the header says the image ends.
   std::string exe = ReadBytes(output);

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -189,6 +190,14 @@ struct RunOptions {
   std::map<std::string, std::string> Environment;
   bool AsOrdinaryUser = false;  // drop root's rights, so that permissions hold
   rlim_t FileSizeLimit = RLIM_INFINITY;
+  std::vector<int> Closed;  // standard descriptors the program starts without
+  // Standard input a pipe instead of Input: the test types into it while
+  // the program runs, and the input ends when Typist returns.
+  std::function<void(int input)> Typist;
+  // Standard output a pipe that nobody reads any more.
+  bool OutputClosed = false;
+  // Standard error such a pipe.
+  bool ErrorClosed = false;
 };
 
 inline std::string Drain(int fd) {
@@ -210,11 +219,18 @@ inline RunResult RunWith(const std::string& program, const std::vector<std::stri
   fwrite(options.Input.data(), 1, options.Input.size(), in);
   fflush(in);
   rewind(in);
+  int typed[2] = {-1, -1}, closed[2] = {-1, -1};
+  if (options.Typist && pipe2(typed, O_CLOEXEC) != 0) return {};
+  if (options.OutputClosed || options.ErrorClosed) {
+    if (pipe2(closed, O_CLOEXEC) != 0) return {};
+    close(closed[0]);
+  }
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(fileno(in), STDIN_FILENO);
-    dup2(fileno(out), STDOUT_FILENO);
-    dup2(fileno(err), STDERR_FILENO);
+    dup2(options.Typist ? typed[0] : fileno(in), STDIN_FILENO);
+    dup2(options.OutputClosed ? closed[1] : fileno(out), STDOUT_FILENO);
+    dup2(options.ErrorClosed ? closed[1] : fileno(err), STDERR_FILENO);
+    for (int fd : options.Closed) close(fd);
     for (const auto& [name, value] : options.Environment) setenv(name.c_str(), value.c_str(), 1);
     if (!options.Directory.empty() && chdir(options.Directory.c_str()) != 0) _exit(126);
     if (options.FileSizeLimit != RLIM_INFINITY) {
@@ -232,6 +248,17 @@ inline RunResult RunWith(const std::string& program, const std::vector<std::stri
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  if (options.Typist) {
+    // A program that ends before the typing does must not end the test.
+    struct sigaction ignore = {}, before;
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before);
+    close(typed[0]);
+    options.Typist(typed[1]);
+    close(typed[1]);
+    sigaction(SIGPIPE, &before, nullptr);
+  }
+  if (options.OutputClosed || options.ErrorClosed) close(closed[1]);
   int status = 0;
   waitpid(pid, &status, 0);
   RunResult r;
@@ -244,6 +271,22 @@ inline RunResult RunWith(const std::string& program, const std::vector<std::stri
   fclose(out);
   fclose(err);
   return r;
+}
+
+// Types the bytes into a program's input.
+inline void Type(int input, const std::string& bytes) {
+  ssize_t unused = write(input, bytes.data(), bytes.size());
+  (void)unused;
+}
+
+// Waits until the condition holds, looking every few milliseconds; false
+// when it still does not after half a minute.
+inline bool WaitFor(const std::function<bool()>& condition) {
+  for (int i = 0; i < 3000; ++i) {
+    if (condition()) return true;
+    usleep(10000);
+  }
+  return condition();
 }
 
 inline RunResult RunPack(const std::vector<std::string>& args, const RunOptions& options = {}) {

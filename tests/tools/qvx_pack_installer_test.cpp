@@ -1,6 +1,7 @@
 // Installers made by qvx-pack from small manifests, run headless as a user
 // runs them: the payload reaches TEMPINST.QVX byte for byte, an empty payload
-// ends quietly, and a failed file operation stops with its code.
+// ends quietly, a payload cut short stops before anything is installed, and a
+// failed file operation stops with its code and says why on standard error.
 #include <gtest/gtest.h>
 
 #include "tests/support/screen_dump_file.h"
@@ -22,8 +23,10 @@ class InstallerRun : public ::testing::Test {
   }
   // Runs the installer with no keys: it ends at its first key wait, the
   // destination field, unless it stops before.
-  RunResult RunInstaller(bool asOrdinaryUser = false, const std::string& program = "") {
+  RunResult RunInstaller(bool asOrdinaryUser = false, const std::string& program = "",
+                         const std::string& keys = "") {
     RunOptions options;
+    options.Input = keys;
     options.Directory = Drive.string();
     options.Environment = {{"QVX_DRIVE_C", Drive.string()}, {"QVX_SCREEN_DUMP", Dump}};
     options.AsOrdinaryUser = asOrdinaryUser;
@@ -138,8 +141,82 @@ TEST_F(InstallerRun, AReadOnlyArchiveStopsTheInstallerWithCode5) {
   RunResult r = RunInstaller();
   EXPECT_EQ(r.ExitCode, 5);
   EXPECT_EQ(r.Out, "Runtime error 005 at 0201:0004.\r\n");
+  EXPECT_EQ(r.Err, "qvx-install: runtime error 005 at 0201:0004: cannot create C:\\TEMPINST.QVX (" +
+                       (Drive / "TEMPINST.QVX").string() +
+                       "): it is read-only: the host file has no owner-write bit\n");
   EXPECT_EQ(Archive(), "older");
   EXPECT_FALSE(ScreenShows(ReadScreenDump(Dump), Separated));
+}
+
+// Neither temp file is ever written through a link at its name: the file the
+// link names keeps its bytes, and the installer stops as at a read-only file.
+TEST_F(InstallerRun, ALinkAtATempFilesNameStopsTheInstallerWithCode5) {
+  Pack({3000});
+  fs::path victim = Package.Root / "victim";
+  WriteBytes(victim, "kept");
+  fs::create_symlink(victim, Drive / "TEMPINST.QVX");
+  RunResult r = RunInstaller();
+  EXPECT_EQ(r.ExitCode, 5);
+  EXPECT_EQ(r.Out, "Runtime error 005 at 0201:0004.\r\n");
+  EXPECT_EQ(ReadBytes(victim), "kept");
+  EXPECT_TRUE(fs::is_symlink(Drive / "TEMPINST.QVX"));
+
+  // The conversion's scratch file, in the directory of the widened file.
+  fs::remove(Drive / "TEMPINST.QVX");
+  Package.Rows = SampleRows({3000});
+  Package.Rows[0].Toml = "file = \"README.TX_\"\nsource = \"files/README.TXT\"\nwiden = true\n";
+  ASSERT_EQ(RunPack({"build", Package.Write(), "-o", Installer}).ExitCode, 0);
+  fs::create_directories(Drive / "DEST");
+  fs::create_symlink(victim, Drive / "DEST/TEMPUNP.TMP");
+  RunOptions options;
+  options.Directory = Drive.string();
+  options.Environment = {{"QVX_DRIVE_C", Drive.string()}};
+  options.Input = "C:\\DEST\rk";
+  r = RunWith(Installer, {}, options);
+  EXPECT_EQ(r.ExitCode, 5);
+  EXPECT_EQ(r.Out, "Runtime error 005 at 0204:0002.\r\n");
+  EXPECT_EQ(ReadBytes(victim), "kept");
+  EXPECT_EQ(ReadBytes(Drive / "DEST/README.TX_").size(), 6000u);
+}
+
+// Keys typed into a pipe that stays open: the field ends at its Enter, since
+// a poll never waits for more input, and each later wait takes the key typed
+// once the installer has come to it. The input's end at the last wait is
+// Ctrl-Break.
+TEST_F(InstallerRun, KeysFromAnOpenPipeReachTheirWaitsAsTheyAreTyped) {
+  Pack({3000, 10});
+  RunOptions options;
+  options.Directory = Drive.string();
+  options.Environment = {{"QVX_DRIVE_C", Drive.string()}, {"QVX_SCREEN_DUMP", Dump}};
+  options.Typist = [&](int input) {
+    Type(input, "C:\\DEST\r");
+    EXPECT_TRUE(WaitFor([&] { return fs::is_directory(Drive / "DEST"); })) << "the field did not end";
+    EXPECT_FALSE(fs::exists(Drive / "DEST/README.TXT")) << "unpacked before the banner's key";
+    Type(input, "k");
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(Drive / "TEMPINST.QVX"); })) << "not unpacked";
+  };
+  RunResult r = RunWith(Installer, {}, options);
+  EXPECT_EQ(r.ExitCode, CtrlBreak);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(ReadBytes(Drive / "DEST/README.TXT"), Package.Rows[0].Bytes);
+  EXPECT_EQ(ReadBytes(Drive / "DEST/LICENSE.TXT"), Package.Rows[1].Bytes);
+  EXPECT_TRUE(ScreenShows(ReadScreenDump(Dump), "done!  press any key to exit!"));
+}
+
+// Nobody reads the installer's output any more (a closed pipe): the failure
+// message is lost, but its code is still the exit code.
+TEST_F(InstallerRun, AFailureIntoAClosedOutputStillEndsWithItsCode) {
+  Pack({3000});
+  WriteBytes(Drive / "TEMPINST.QVX", "older");
+  chmod((Drive / "TEMPINST.QVX").c_str(), 0444);
+  RunOptions options;
+  options.Directory = Drive.string();
+  options.Environment = {{"QVX_DRIVE_C", Drive.string()}, {"QVX_SCREEN_DUMP", Dump}};
+  options.OutputClosed = true;
+  RunResult r = RunWith(Installer, {}, options);
+  EXPECT_EQ(r.ExitCode, 5);
+  EXPECT_EQ(Archive(), "older");
+  EXPECT_TRUE(ReadScreenDump(Dump).Read) << "the dump is still written on the way out";
 }
 
 TEST_F(InstallerRun, AnUnwritableDirectoryStopsTheInstallerWithCode5) {
@@ -150,7 +227,36 @@ TEST_F(InstallerRun, AnUnwritableDirectoryStopsTheInstallerWithCode5) {
   RunResult r = RunInstaller(true);
   EXPECT_EQ(r.ExitCode, 5);
   EXPECT_EQ(r.Out, "Runtime error 005 at 0201:0004.\r\n");
+  EXPECT_EQ(r.Err, "qvx-install: runtime error 005 at 0201:0004: cannot create C:\\TEMPINST.QVX (" +
+                       (Drive / "TEMPINST.QVX").string() + "): Permission denied\n");
   EXPECT_EQ(Entries(Drive), std::vector<std::string>{});
+}
+
+// A download cut short: the payload lacks the end of the last file. The
+// installer stops before the picture, with the temp archive left as every
+// stop leaves it, and no file written.
+TEST_F(InstallerRun, APayloadShorterThanTheFilesStopsWith100BeforeAnyFile) {
+  Pack({1000, 2000, 3000});
+  std::string whole = ReadBytes(Installer);
+  // Two bytes are the least that get past the file allocation index.
+  for (size_t missing : {size_t{1}, size_t{2999}, size_t{5998}}) {
+    WriteBytes(Installer, whole.substr(0, whole.size() - missing));
+    chmod(Installer.c_str(), 0755);
+    RunResult r = RunInstaller(false, "", "C:\\DEST\rkk");
+    EXPECT_EQ(r.ExitCode, 100) << missing;
+    EXPECT_EQ(r.Out, "Runtime error 100 at 0202:0006.\r\n");
+    std::string held = std::to_string(6000 - missing);
+    EXPECT_EQ(r.Err,
+              "qvx-install: runtime error 100 at 0202:0006: C:\\TEMPINST.QVX (" +
+                  (Drive / "TEMPINST.QVX").string() + ") holds " + held +
+                  " bytes of payload, but the package's files need 6000: the installer is cut short (an "
+                  "incomplete download?); nothing was installed\n");
+    EXPECT_EQ(Archive(), Package.Payload().substr(0, 6000 - missing));
+    EXPECT_EQ(Entries(Drive), std::vector<std::string>{"TEMPINST.QVX"});
+    ScreenDumpFile screen = ReadScreenDump(Dump);
+    EXPECT_TRUE(ScreenShows(screen, Separated));
+    EXPECT_FALSE(ScreenShows(screen, "user input"));  // the picture never came
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // byte, the manifests it refuses with their messages, and list and check on
 // good and tampered installers.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <functional>
 
 #include "installer/package/package_description.h"
@@ -246,6 +249,17 @@ const Refusal Refusals[] = {
      "error: row 2 (file \"A\\x09B\"): file: the name holds the control character 9"},
     {"a name outside ASCII", Row(2, "file = \"\xC3\x9C.TXT\"\nsource = \"files/README.TXT\"\n"),
      "error: row 2 (file \"\\xC3\\x9C.TXT\"): file: the name holds a character outside printable ASCII"},
+    // The installer's own temp files, in any case and as either kind of row.
+    {"the temp archive's name", Row(2, "file = \"TEMPINST.QVX\"\nsource = \"files/README.TXT\"\n"),
+     "error: row 2 (file \"TEMPINST.QVX\"): file: the name is that of the installer's temp file "
+     "\"TEMPINST.QVX\", which it overwrites and erases while it unpacks"},
+    {"the scratch file's name in small letters",
+     Row(7, "file = \"tempunp.tmp\"\nsource = \"files/README.TXT\"\n"),
+     "error: row 7 (file \"tempunp.tmp\"): file: the name is that of the installer's temp file "
+     "\"TEMPUNP.TMP\", which it overwrites and erases while it unpacks"},
+    {"a directory of a temp file's name", Row(5, "dir = \"TempInst.Qvx\"\n"),
+     "error: row 5 (dir \"TempInst.Qvx\"): dir: the name is that of the installer's temp file "
+     "\"TEMPINST.QVX\", which it overwrites and erases while it unpacks"},
     {"a dot", Row(5, "dir = \".\"\n"), "error: row 5 (dir \".\"): dir: \".\" names no item of its own"},
     {"two dots", Row(5, "dir = \"..\"\n"), "error: row 5 (dir \"..\"): dir: \"..\" names no item of its own"},
     {"a missing source", Row(2, "file = \"GONE.TXT\"\nsource = \"files/GONE.TXT\"\n"),
@@ -384,6 +398,103 @@ TEST_P(QvxPackRefuses, WithItsMessageAndNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Manifests, QvxPackRefuses, ::testing::ValuesIn(Refusals), TitleName<Refusal>);
 
+// The manifest's text is looked at before the TOML reader gets it: UTF-8
+// throughout, and nothing beyond ASCII outside strings and comments. A fault
+// is one message with its line, and nothing is written.
+TEST(QvxPackBuild, AManifestIsUtf8WithAsciiOutsideStringsAndComments) {
+  struct Case {
+    const char* What;
+    std::string Text;       // a line of its own after the manifest's second line
+    std::string Message;    // after the line number
+    bool AtTheEnd = false;  // instead the manifest's last bytes
+  };
+  const std::string NotUtf8 = ": error: the manifest is not UTF-8: ";
+  const std::string Outside = " stands outside a string or a comment, where TOML allows only ASCII";
+  const Case cases[] = {
+      {"a byte that begins no character", "# \xFF", NotUtf8 + "byte FFh begins no character"},
+      {"a stray continuation byte", "# a\x80", NotUtf8 + "byte 80h continues no character"},
+      {"an overlong NUL", "# \xC0\x80", NotUtf8 + "bytes C0h 80h are an overlong form of U+0000"},
+      {"an overlong quote in a string", "x = \"\xC0\xA2\"",
+       NotUtf8 + "bytes C0h A2h are an overlong form of U+0022"},
+      {"an overlong slash", "# \xE0\x80\xAF", NotUtf8 + "bytes E0h 80h AFh are an overlong form of U+002F"},
+      {"an overlong euro sign", "# \xF0\x82\x82\xAC",
+       NotUtf8 + "bytes F0h 82h 82h ACh are an overlong form of U+20AC"},
+      {"a high surrogate", "# \xED\xA0\x80",
+       NotUtf8 + "bytes EDh A0h 80h stand for U+D800, a surrogate, which is no character"},
+      {"a low surrogate in a string", "x = '\xED\xBF\xBF'",
+       NotUtf8 + "bytes EDh BFh BFh stand for U+DFFF, a surrogate, which is no character"},
+      {"a value past U+10FFFF", "# \xF4\x90\x80\x80",
+       NotUtf8 + "bytes F4h 90h 80h 80h stand for a value past U+10FFFF"},
+      {"a character cut short by a line end", "# \xE2\x82",
+       NotUtf8 + "the character that byte E2h begins is cut short"},
+      {"a character cut short by a letter", "x = \"\xF0\x9F\x98x\"",
+       NotUtf8 + "the character that byte F0h begins is cut short"},
+      {"a character cut short by the end", "# \xF0\x9F\x98",
+       NotUtf8 + "the character that byte F0h begins is cut short", true},
+      {"a letter beyond ASCII as a key", "\xC3\xA9 = 1", ": error: U+00E9" + Outside},
+      {"a space beyond ASCII", "x = 1\xC2\xA0", ": error: U+00A0" + Outside},
+      {"a letter behind a string", "x = \"a\\\"\" \xE2\xB1\xA0", ": error: U+2C60" + Outside},
+      {"a letter behind a multi-line string", "x = '''a''''\xC3\xA9", ": error: U+00E9" + Outside},
+      {"a letter beyond ASCII in single quotes", "x = 'caf\xC3\xA9'",
+       ": error: U+00E9 stands in a string in single quotes, which cannot write it for the TOML reader; "
+       "put the string in double quotes"},
+      {"a backslash before a letter beyond ASCII", "x = \"\\\xC3\xA9\"",
+       ": error: a backslash stands before a character beyond ASCII, which begins no escape"},
+      // The TOML reader's own messages count columns in the manifest's
+      // characters, whatever it was handed.
+      {"a number run into a string", "x = 99\"\xC3\xB6\"",
+       ":7: error: Error while parsing decimal integer: expected digit, saw '\"'"},
+      {"a word behind a string of letters beyond ASCII", "x = \"\xC3\xA9\xF0\x9F\x93\xA6\" y",
+       ":10: error: Error while parsing key-value pair: expected a comment or whitespace, saw 'y'"},
+  };
+  for (const Case& c : cases) {
+    PackFolder p;
+    std::string text = p.ManifestText();
+    uint32_t line = 3;
+    if (c.AtTheEnd) {
+      text += c.Text;
+      line = static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    } else {
+      text.insert(text.find('\n', text.find('\n') + 1) + 1, c.Text + "\n");
+    }
+    std::string manifest = p.Write();
+    WriteBytes(manifest, text);
+    RunResult r = RunPack({"build", manifest, "-o", (p.Root / "out").string()});
+    EXPECT_EQ(r.ExitCode, 1) << c.What;
+    EXPECT_EQ(Lines(r.Err), (std::vector<std::string>{manifest + ":" + std::to_string(line) + c.Message,
+                                                      "qvx-pack: " + manifest + " refused; " +
+                                                          (p.Root / "out").string() + " not written"}))
+        << c.What;
+    EXPECT_FALSE(fs::exists(p.Root / "out")) << c.What;
+  }
+
+  // Inside strings and comments every character is welcome, and so is a
+  // byte order mark at the start; the rules of each field still hold.
+  PackFolder p;
+  p.Head =
+      "\xEF\xBB\xBF# Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x80\x94 \"\xF0\x9F\x93\xA6\"\n" +
+      p.Head;
+  p.Rows[0].Toml += "# \xE2\x80\xA8 \xC2\x85 \xEF\xBB\xBF\n";
+  p.Rows[1] = {
+      "file = \"LICENSE.TXT\"\nsource = \"files/\xC3\x9C"
+      "BER \\u00E9\xF0\x9F\x93\xA6.TXT\"\n",
+      "\xC3\x9C"
+      "BER \xC3\xA9\xF0\x9F\x93\xA6.TXT",
+      "the bytes of a file with a name beyond ASCII"};
+  std::string manifest = p.Write();
+  RunResult r = RunPack({"build", manifest, "-o", (p.Root / "out").string()});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_NE(ReadBytes(p.Root / "out").find(p.Payload()), std::string::npos);
+  Release("\xC3\x9C", "05-09-97", "22:31")(p);
+  manifest = p.Write();
+  r = RunPack({"build", manifest, "-o", (p.Root / "out").string()});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_TRUE(HasMessage(r.Err, manifest,
+                         "error: release.releaser: \"\\xC3\\x9C\" holds a character outside printable ASCII"))
+      << r.Err;
+}
+
 TEST(QvxPackBuild, MessagesNameTheLineOfTheField) {
   PackFolder p;
   p.Rows[1] = {"file = \"README.TXT\"\nsource = \"files/GONE.TXT\"\n", "", ""};
@@ -458,6 +569,59 @@ TEST(QvxPackBuild, TheManifestAndTheOutputMustBeFiles) {
   EXPECT_EQ(r.Err,
             "qvx-pack: error: " + folder + "/files is a directory; name the installer to write with -o\n");
   EXPECT_FALSE(fs::exists(p.Root / "out"));
+}
+
+// A path the host cannot look up or a file too large to hold ends the build
+// with a message naming the path and exit code 1, never with an abort.
+TEST(QvxPackBuild, HostErrorsAreMessagesThatNameThePath) {
+  struct Case {
+    const char* What;
+    std::string Manifest;  // below the package folder
+    std::string Output;
+    std::string Message;  // one line of the error output
+  };
+  const std::string longName(300, 'n');
+  const std::vector<Case> cases = {
+      {"an output name over 255 bytes", "manifest.toml", longName,
+       "qvx-pack: error: ROOT/" + longName + " not written: File name too long"},
+      {"an output that is a link loop", "manifest.toml", "loop",
+       "qvx-pack: error: ROOT/loop not written: Too many levels of symbolic links"},
+      {"an output below a link loop", "manifest.toml", "loop/qvx-install",
+       "qvx-pack: error: ROOT/loop/qvx-install not written: Too many levels of symbolic links"},
+      {"a manifest name over 255 bytes", longName, "out",
+       "ROOT/" + longName + ": error: the manifest cannot be read: File name too long"},
+      {"a manifest that is a link loop", "loop", "out",
+       "ROOT/loop: error: the manifest cannot be read: Too many levels of symbolic links"},
+      {"a huge manifest", "huge.toml", "out",
+       "ROOT/huge.toml: error: the manifest holds 68719476736 bytes, more than the 1048576 a manifest may "
+       "hold"},
+      {"a huge picture", "big-picture.toml", "out",
+       "ROOT/big-picture.toml:1: error: picture: \"huge.bin\": holds 68719476736 bytes; a screen picture is "
+       "exactly 4000 (80x25 cells of character and attribute)"},
+  };
+  PackFolder p;
+  p.Write();
+  std::string root = p.Root.string();
+  fs::create_symlink("loop", p.Root / "loop");
+  for (const char* huge : {"huge.toml", "huge.bin"}) {
+    int fd = open((p.Root / huge).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    EXPECT_EQ(ftruncate(fd, int64_t{1} << 36), 0);
+    close(fd);
+  }
+  std::string head = p.Head;
+  p.Head.replace(p.Head.find("art/screen.bin"), 14, "huge.bin");
+  p.Write("big-picture.toml");
+  p.Head = head;
+  for (const Case& c : cases) {
+    RunResult r = RunPack({"build", root + "/" + c.Manifest, "-o", root + "/" + c.Output});
+    EXPECT_EQ(r.ExitCode, 1) << c.What << ": " << r.Err;
+    std::string message = c.Message;
+    for (size_t at; (at = message.find("ROOT")) != std::string::npos;) message.replace(at, 4, root);
+    EXPECT_NE(("\n" + r.Err).find("\n" + message + "\n"), std::string::npos) << c.What << ": " << r.Err;
+    EXPECT_EQ(r.Out, "") << c.What;
+  }
+  EXPECT_EQ(Entries(p.Root), (std::vector<std::string>{"art", "big-picture.toml", "files", "huge.bin",
+                                                       "huge.toml", "loop", "manifest.toml"}));
 }
 
 TEST(QvxPackBuild, ASourceThatIsNoRegularFileIsRefused) {
@@ -605,6 +769,14 @@ class QvxPackInspect : public ::testing::Test {
   int32_t PayloadOffset = 0;
 };
 
+// The CRC-32 of zip and gzip, as eight upper-case hex digits.
+std::string CrcText(const std::string& bytes) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08lX",
+                crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+  return text;
+}
+
 TEST_F(QvxPackInspect, ListShowsTheTableTheReleaseAndThePayload) {
   RunResult r = RunPack({"list", Installer});
   EXPECT_EQ(r.ExitCode, 0);
@@ -638,12 +810,26 @@ TEST_F(QvxPackInspect, ListShowsTheTableTheReleaseAndThePayload) {
                        "payload offset  " +
                        offset +
                        "\n"
-                       "payload         1000 bytes; the file rows' sizes add up to 1000\n");
+                       "payload         1000 bytes; the file rows' sizes add up to 1000\n"
+                       "payload CRC-32  " +
+                       CrcText(Package.Payload()) + ", as the build wrote it\n");
   EXPECT_EQ(r.Err, "");
 
+  // Bytes behind the payload leave its checksum as it was; a changed byte
+  // of it does not.
   Tamper([](std::string& b) { b += "extra"; });
   r = RunPack({"list", Installer});
-  EXPECT_NE(r.Out.find("payload         1005 bytes; the file rows' sizes add up to 1000 (+5)\n"),
+  EXPECT_NE(r.Out.find("payload         1005 bytes; the file rows' sizes add up to 1000 (+5)\n"
+                       "payload CRC-32  " +
+                       CrcText(Package.Payload()) + ", as the build wrote it\n"),
+            std::string::npos)
+      << r.Out;
+  std::string changed = Package.Payload();
+  changed[500] = static_cast<char>(changed[500] ^ 1);
+  Tamper([](std::string& b) { b[b.size() - 5 - 500] = static_cast<char>(b[b.size() - 5 - 500] ^ 1); });
+  r = RunPack({"list", Installer});
+  EXPECT_NE(r.Out.find("payload CRC-32  " + CrcText(changed) + "; the build wrote " +
+                       CrcText(Package.Payload()) + "\n"),
             std::string::npos)
       << r.Out;
 }
@@ -660,10 +846,13 @@ TEST_F(QvxPackInspect, CheckPassesAGoodInstaller) {
           std::to_string(PayloadOffset) +
           ", where the program image ends\n"
           "ok    payload: 1000 bytes, the file rows' sizes added up\n"
+          "ok    payload checksum: CRC-32 " +
+          CrcText(Package.Payload()) +
+          " over 1000 bytes, as the build wrote it\n"
           "ok    viewer: DOCS\\QVX-INFO.EXE in row 18\n"
           "ok    picture: the markers, labels, prompts and blank regions hold their fixed cells; nothing "
           "blinks\n"
-          "all 6 checks hold\n");
+          "all 7 checks hold\n");
 }
 
 struct Tampering {
@@ -699,18 +888,37 @@ const Tampering Tamperings[] = {
      "FAIL  release information: time: stored length 6 is over 5\n"},
     {"the payload offset",
      [](uint8_t* b, std::string&) {
-       EncodeInt32(DecodeInt32(b + sizeof(PackageBlock) - 4) + 1, b + sizeof(PackageBlock) - 4);
+       uint8_t* offset = b + offsetof(PackageBlock, PayloadOffset);
+       EncodeInt32(DecodeInt32(offset) + 1, offset);
      },
      "FAIL  payload offset: OFFSET+1 is not OFFSET, the size of the program image\n"},
     {"a byte more", [](uint8_t*, std::string& bytes) { bytes += 'x'; },
      "FAIL  payload: 1001 bytes, 1 byte more than the file rows' sizes add up to\n"},
     {"a byte less", [](uint8_t*, std::string& bytes) { bytes.pop_back(); },
      "FAIL  payload: 999 bytes, 1 byte short of the file rows' sizes (1000)\n"},
+    {"a payload cut short", [](uint8_t*, std::string& bytes) { bytes.resize(bytes.size() - 300); },
+     "FAIL  payload checksum: the payload holds 700 bytes, fewer than the 1000 the build wrote: the "
+     "installer "
+     "is cut short\n"},
+    {"the stored length",
+     [](uint8_t* b, std::string&) { EncodeInt32(999, b + offsetof(PackageBlock, PayloadLength)); },
+     "FAIL  payload checksum: the build wrote 999 bytes, but the file rows' sizes add up to 1000\n"},
     {"the viewer's name",
      [](uint8_t* b, std::string&) { b[SignatureBytes + 17 * PackageEntryBytes + 1] = 'W'; },
      "FAIL  viewer: no directory row \"DOCS\" followed by the file \"QVX-INFO.EXE\", which the installer "
      "starts "
      "at its end\n"},
+    {"a temp file's name",
+     [](uint8_t* b, std::string&) {
+       uint8_t* name = b + SignatureBytes + 2 * PackageEntryBytes;
+       std::memset(name, 0, ItemNameBytes);
+       std::memcpy(name,
+                   "\x0B"
+                   "tempunp.tmp",
+                   12);
+     },
+     "FAIL  package table: row 3 (file \"tempunp.tmp\"): the name is that of the installer's temp file "
+     "\"TEMPUNP.TMP\", which it overwrites and erases while it unpacks\n"},
     {"a directory over a file",
      [](uint8_t* b, std::string&) {
        uint8_t* name = b + SignatureBytes;
@@ -751,6 +959,37 @@ TEST_P(QvxPackCheckFinds, TheTamperedPart) {
 
 INSTANTIATE_TEST_SUITE_P(Installers, QvxPackCheckFinds, ::testing::ValuesIn(Tamperings),
                          TitleName<Tampering>);
+
+// Eight bytes in the middle of the payload, its length unchanged: only the
+// checksum can tell.
+TEST_F(QvxPackInspect, CheckFindsEightOverwrittenPayloadBytes) {
+  std::string changed = Package.Payload();
+  for (size_t i = 400; i < 408; ++i) changed[i] = static_cast<char>(~changed[i]);
+  Tamper([&](std::string& b) { b.replace(b.size() - changed.size(), changed.size(), changed); });
+  RunResult r = RunPack({"check", Installer});
+  EXPECT_EQ(r.ExitCode, 1);
+  std::string finding = "FAIL  payload checksum: CRC-32 " + CrcText(changed) +
+                        " over the payload's 1000 bytes, not " + CrcText(Package.Payload()) +
+                        " as the build wrote it: bytes of the payload have changed\n";
+  EXPECT_NE(r.Out.find(finding), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("ok    payload: 1000 bytes"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Out.substr(r.Out.size() - 21), "1 of 7 checks failed\n");
+}
+
+TEST(QvxPackInspectErrors, PathsTheHostCannotLookUp) {
+  PackFolder p;
+  fs::create_symlink("loop", p.Root / "loop");
+  const std::string longName = (p.Root / std::string(300, 'n')).string();
+  for (const char* command : {"list", "check"}) {
+    RunResult r = RunPack({command, (p.Root / "loop").string()});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "qvx-pack: error: cannot read " + (p.Root / "loop").string() +
+                         ": Too many levels of symbolic links\n");
+    r = RunPack({command, longName});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "qvx-pack: error: cannot read " + longName + ": File name too long\n");
+  }
+}
 
 TEST(QvxPackInspectErrors, FilesThatAreNoInstallers) {
   PackFolder p;

@@ -1,8 +1,7 @@
 // The check of a screen picture against the regions the installer relies on
-// (installer/package/picture_layout.h): the stage markers and their labels,
-// the message window's prompts and the blank regions it writes into. qvx-pack
-// refuses a picture that breaks them and reports it in its check; qvx-art
-// refuses to write one. Each broken region is one finding.
+// (inspect/picture_checks.h), in the form the tools' own texts take: findings
+// as strings, and a picture of the wrong size refused before its cells are
+// looked at. qvx-pack's manifest reader and qvx-art use it.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +20,10 @@ struct PictureFinding {
 
 // What the installer uses the region's cells for: "the \"done!\" label".
 std::string RegionRole(const PictureRegion& region);
+
+// Why a file of this many bytes is no screen picture; empty when it is
+// exactly 4000.
+std::string PictureSizeProblem(int64_t size);
 
 // One finding per region that the 4000 bytes break and one for blinking
 // cells; empty when the picture holds every fixed cell.

@@ -2,10 +2,14 @@
 // and an attribute (4000 bytes), from three grids a person can edit and review:
 // the glyphs in UTF-8, the foreground colours and the background colours as
 // one hexadecimal digit per cell.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "art.h"
 #include "tools/picture-check/picture_check.h"
@@ -24,11 +28,50 @@ constexpr const char* Usage =
     "The picture must hold the cells the installer draws over or into: the six\n"
     "stage markers with their labels, the message prompts and the blank regions.\n";
 
-bool ReadWholeFile(const char* path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// A grid file is a few kilobytes; a larger one is not read into memory.
+constexpr off_t LargestGrid = 1 << 20;
+
+// The whole of a regular file, or why it cannot be read.
+std::string ReadWholeFile(const char* path, std::string& text) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  std::string problem;
+  if (fstat(fd, &st) != 0)
+    problem = std::strerror(errno);
+  else if (!S_ISREG(st.st_mode))
+    problem = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+  else if (st.st_size > LargestGrid)
+    problem = "it holds " + std::to_string(st.st_size) + " bytes, more than a grid of 80x25 cells takes";
+  char block[4096];
+  while (problem.empty()) {
+    ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) problem = std::strerror(errno);
+    if (n <= 0) break;
+    text.append(block, static_cast<size_t>(n));
+  }
+  close(fd);
+  return problem;
+}
+
+// Writes the picture to a new file of that name.
+std::string WritePicture(const std::string& path, const uint8_t* bytes, size_t size) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return std::strerror(errno);
+  std::string problem;
+  while (size > 0 && problem.empty()) {
+    ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      problem = n < 0 ? std::strerror(errno) : "the disk is full";
+      break;
+    }
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  if (close(fd) != 0 && problem.empty()) problem = std::strerror(errno);
+  return problem;
 }
 
 int Fail(const std::string& message) {
@@ -36,9 +79,7 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   using namespace qvx::art;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(Usage, stdout);
@@ -54,8 +95,10 @@ int main(int argc, char** argv) {
   }
 
   std::string texts[3];
-  for (int i = 0; i < 3; ++i)
-    if (!ReadWholeFile(argv[1 + i], texts[i])) return Fail(std::string("cannot read ") + argv[1 + i]);
+  for (int i = 0; i < 3; ++i) {
+    std::string problem = ReadWholeFile(argv[1 + i], texts[i]);
+    if (!problem.empty()) return Fail(std::string("cannot read ") + argv[1 + i] + ": " + problem);
+  }
 
   Grid codes{}, foreground{}, background{};
   std::string error = ReadGlyphGrid(argv[1], texts[0], codes);
@@ -74,18 +117,23 @@ int main(int argc, char** argv) {
   // leaves a partial picture for the package build to pick up.
   std::string output = argv[4];
   std::string partial = output + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(picture.data()), qvx::ScreenPictureBytes);
-    out.close();
-    if (!out) {
-      std::remove(partial.c_str());
-      return Fail("cannot write " + output);
-    }
-  }
-  if (std::rename(partial.c_str(), output.c_str()) != 0) {
+  std::string problem = WritePicture(partial, picture.data(), qvx::ScreenPictureBytes);
+  if (problem.empty() && std::rename(partial.c_str(), output.c_str()) != 0) problem = std::strerror(errno);
+  if (!problem.empty()) {
     std::remove(partial.c_str());
-    return Fail("cannot write " + output);
+    return Fail("cannot write " + output + ": " + problem);
   }
   return 0;
+}
+
+}  // namespace
+
+// Each foreseen failure is reported with the path it concerns; anything else
+// still ends with a message and exit code 1 rather than an abort.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
 }

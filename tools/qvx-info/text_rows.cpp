@@ -13,17 +13,17 @@ void NoteError(TextRows& t) {
   if (t.Error == 0) t.Error = code;
 }
 
-int32_t Position(const TextRows& t) { return t.BlockStart + t.Next; }
+int64_t Position(const TextRows& t) { return t.BlockStart + t.Next; }
 
 // The block that holds the given offset; a failed or short read ends the
 // text there.
-void Fill(TextRows& t, int32_t offset) {
+void Fill(TextRows& t, int64_t offset) {
   t.BlockStart = offset;
   t.BlockFill = 0;
   t.Next = 0;
   if (t.Error != 0 || offset >= t.Size) return;
-  int32_t want = t.Size - offset < ReadBlock ? t.Size - offset : ReadBlock;
-  SeekRecord(t.File, offset);
+  auto want = static_cast<int32_t>(t.Size - offset < ReadBlock ? t.Size - offset : ReadBlock);
+  SeekLongRecord(t.File, offset);
   int32_t got = 0;
   ReadRecords(t.File, t.Block, want, &got);
   NoteError(t);
@@ -33,9 +33,9 @@ void Fill(TextRows& t, int32_t offset) {
   t.BlockFill = got;
 }
 
-void SeekTo(TextRows& t, int32_t offset) {
+void SeekTo(TextRows& t, int64_t offset) {
   if (offset >= t.BlockStart && offset < t.BlockStart + t.BlockFill) {
-    t.Next = offset - t.BlockStart;
+    t.Next = static_cast<int32_t>(offset - t.BlockStart);
     return;
   }
   Fill(t, offset);
@@ -89,7 +89,7 @@ bool ReadRow(TextRows& t, Row* row) {
   return true;
 }
 
-void AddMark(TextRows& t, int32_t row, int32_t offset) {
+void AddMark(TextRows& t, int64_t row, int64_t offset) {
   if (row % t.Stride != 0) return;
   if (row / t.Stride >= RowMarks) {
     // Keep every other mark and double the stride.
@@ -99,7 +99,7 @@ void AddMark(TextRows& t, int32_t row, int32_t offset) {
     if (row % t.Stride != 0) return;
   }
   t.Marks[row / t.Stride] = offset;
-  t.MarkCount = row / t.Stride + 1;
+  t.MarkCount = static_cast<int>(row / t.Stride) + 1;
 }
 
 }  // namespace
@@ -120,9 +120,9 @@ void OpenTextRows(TextRows& t, const FileName& name) {
     t.AllKnown = true;
     return;
   }
-  t.Size = RecordCount(t.File);
+  t.Size = LongRecordCount(t.File);
   NoteError(t);
-  if (t.Size <= CountAtOpen) FindRows(t, INT32_MAX);
+  if (t.Size <= CountAtOpen) FindRows(t, INT64_MAX);
 }
 
 void CloseTextRows(TextRows& t) {
@@ -131,11 +131,11 @@ void CloseTextRows(TextRows& t) {
   TakeIoResult();
 }
 
-void FindRows(TextRows& t, int32_t count) {
+void FindRows(TextRows& t, int64_t count) {
   if (t.AllKnown || t.KnownRows >= count) return;
   SeekTo(t, t.KnownEnd);
   while (t.KnownRows < count) {
-    int32_t start = Position(t);
+    int64_t start = Position(t);
     if (!ReadRow(t, nullptr)) {
       t.AllKnown = true;
       break;
@@ -146,15 +146,15 @@ void FindRows(TextRows& t, int32_t count) {
   }
 }
 
-int32_t RowOffset(TextRows& t, int32_t r) {
+int64_t RowOffset(TextRows& t, int64_t r) {
   if (r >= t.KnownRows) return t.KnownEnd;
-  int mark = r / t.Stride;
+  auto mark = static_cast<int>(r / t.Stride);
   SeekTo(t, t.Marks[mark]);
-  for (int32_t skip = r - mark * t.Stride; skip > 0; --skip) ReadRow(t, nullptr);
+  for (int64_t skip = r - mark * t.Stride; skip > 0; --skip) ReadRow(t, nullptr);
   return Position(t);
 }
 
-int ReadRows(TextRows& t, int32_t first, Row* out, int max) {
+int ReadRows(TextRows& t, int64_t first, Row* out, int max) {
   if (first >= t.KnownRows) return 0;
   SeekTo(t, RowOffset(t, first));
   int n = 0;

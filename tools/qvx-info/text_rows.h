@@ -2,7 +2,8 @@
 // and never held whole: lines end at LF, CR LF or a lone CR, tabs go to the
 // next multiple of eight columns, and a line longer than the screen goes on
 // in the next row. A sparse table of row starts lets the viewer jump to any
-// row by seeking near it, whatever the file's size.
+// row by seeking near it, whatever the file's size: sizes, offsets and row
+// numbers are 64 bits wide, since a host file can be far past 4 GiB.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ constexpr int ReadBlock = 4096;
 constexpr int RowMarks = 4096;
 // A file this small is read through once when opened, so its row count is
 // known from the start.
-constexpr int32_t CountAtOpen = 1 << 20;
+constexpr int64_t CountAtOpen = 1 << 20;
 
 struct Row {
   uint8_t Cells[RowWidth] = {};
@@ -26,22 +27,22 @@ struct Row {
 
 struct TextRows {
   RecordFile File;
-  int32_t Size = 0;    // bytes, as the file had when opened
+  int64_t Size = 0;    // bytes, as the file had when opened
   uint16_t Error = 0;  // first failure of an open or read, 0 when none
 
   // The block of the file last read.
   uint8_t Block[ReadBlock] = {};
-  int32_t BlockStart = 0;
+  int64_t BlockStart = 0;
   int32_t BlockFill = 0;
   int32_t Next = 0;  // position in the block
 
   // Marks[i] is where row i * Stride begins. The stride doubles whenever the
   // table fills, so it always covers the rows found so far.
-  int32_t Marks[RowMarks] = {};
+  int64_t Marks[RowMarks] = {};
   int MarkCount = 0;
-  int32_t Stride = 16;
-  int32_t KnownRows = 0;  // rows found so far
-  int32_t KnownEnd = 0;   // where the row after them begins
+  int64_t Stride = 16;
+  int64_t KnownRows = 0;  // rows found so far
+  int64_t KnownEnd = 0;   // where the row after them begins
   bool AllKnown = false;  // KnownRows is the file's row count
 };
 
@@ -50,11 +51,11 @@ void OpenTextRows(TextRows& t, const FileName& name);
 void CloseTextRows(TextRows& t);
 
 // Finds rows until there are at least count, or the file has no more.
-void FindRows(TextRows& t, int32_t count);
+void FindRows(TextRows& t, int64_t count);
 // Reads rows first, first + 1, ... into out (at most max); returns how many
 // exist. first must be below KnownRows unless the file has no rows.
-int ReadRows(TextRows& t, int32_t first, Row* out, int max);
+int ReadRows(TextRows& t, int64_t first, Row* out, int max);
 // Where row r begins in the file (r at most KnownRows).
-int32_t RowOffset(TextRows& t, int32_t r);
+int64_t RowOffset(TextRows& t, int64_t r);
 
 }  // namespace qvx::info

@@ -15,7 +15,7 @@ TextRows Reading;
 Text<40> PlaceText(TextRows& t, const TextPage& page) {
   Text<40> s;
   if (t.KnownRows == 0) return s;
-  int32_t last = page.Top + BodyRows;
+  int64_t last = page.Top + BodyRows;
   if (t.AllKnown && last > t.KnownRows) last = t.KnownRows;
   s.Append("rows ");
   s.Append(GroupedNumber(page.Top + 1));
@@ -37,13 +37,13 @@ Text<40> PlaceText(TextRows& t, const TextPage& page) {
 
 }  // namespace
 
-int32_t LastTop(TextRows& t) {
-  FindRows(t, INT32_MAX);
+int64_t LastTop(TextRows& t) {
+  FindRows(t, INT64_MAX);
   return t.KnownRows > BodyRows ? t.KnownRows - BodyRows : 0;
 }
 
 bool MoveTextPage(TextRows& t, TextPage& page, int key) {
-  int32_t top = page.Top;
+  int64_t top = page.Top;
   switch (key) {
     case KeyUp:
       --top;
@@ -71,7 +71,7 @@ bool MoveTextPage(TextRows& t, TextPage& page, int key) {
   if (top > page.Top) {
     // Only as far as rows exist to fill the page behind the new top.
     FindRows(t, top + BodyRows);
-    int32_t limit = t.KnownRows > BodyRows ? t.KnownRows - BodyRows : 0;
+    int64_t limit = t.KnownRows > BodyRows ? t.KnownRows - BodyRows : 0;
     if (top > limit) top = limit > page.Top ? limit : page.Top;
   }
   page.Top = top < 0 ? 0 : top;

@@ -9,11 +9,11 @@ namespace qvx::info {
 
 // Which row of the file is at the top of the page.
 struct TextPage {
-  int32_t Top = 0;
+  int64_t Top = 0;
 };
 
 // The first row that may be at the top: the page ends with the last row.
-int32_t LastTop(TextRows& t);
+int64_t LastTop(TextRows& t);
 // Applies one key to the page; false for a key that leaves the view.
 bool MoveTextPage(TextRows& t, TextPage& page, int key);
 // Draws the title, the rows from page.Top and the help bar.

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 
@@ -48,9 +50,10 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
 }
 
 // Appends the source's bytes, each as a 16-bit word, low byte first, when
-// widened. The source must still hold exactly the bytes that were measured.
+// widened, and takes them into the payload's checksum. The source must still
+// hold exactly the bytes that were measured.
 std::string AppendSource(int out, const ManifestRow& row, std::vector<uint8_t>& buffer,
-                         std::vector<uint8_t>& wide) {
+                         std::vector<uint8_t>& wide, uint32_t& crc) {
   std::string name = row.Source.string();
   int in = open(row.Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return "cannot read " + name + ": " + std::strerror(errno);
@@ -79,6 +82,7 @@ std::string AppendSource(int out, const ManifestRow& row, std::vector<uint8_t>& 
       bytes = wide.data();
       size *= 2;
     }
+    crc = static_cast<uint32_t>(crc32_z(crc, bytes, size));
     if (!WriteAll(out, bytes, size)) problem = std::string("write failed: ") + std::strerror(errno);
   }
   if (problem.empty() && left > 0) problem = name + " shrank while it was packed; run the build again";
@@ -118,6 +122,11 @@ std::vector<uint8_t> InstallerImage(std::span<const uint8_t> bareProgram, const 
   EncodeReleaseInfo(release, block->Release);
   std::memcpy(block->ScreenPicture, m.Picture.data(), sizeof block->ScreenPicture);
   EncodeInt32(static_cast<int32_t>(image.size()), block->PayloadOffset);
+  // The checksum follows once the payload is written (WriteInstaller).
+  int64_t payload = 0;
+  for (const ManifestRow& r : m.Rows)
+    if (r.Kind == FileKind) payload += r.StoredSize;
+  EncodeInt32(static_cast<int32_t>(payload), block->PayloadLength);
   return image;
 }
 
@@ -143,9 +152,18 @@ std::string WriteInstaller(const std::vector<uint8_t>& image, const Manifest& m,
     problem = std::string("write failed: ") + std::strerror(errno);
   std::vector<uint8_t> buffer(CopyBlock);
   std::vector<uint8_t> wide(2 * CopyBlock);
+  uint32_t crc = 0;
   for (const ManifestRow& r : m.Rows) {
     if (!problem.empty()) break;
-    if (r.Kind == FileKind) problem = AppendSource(out, r, buffer, wide);
+    if (r.Kind == FileKind) problem = AppendSource(out, r, buffer, wide, crc);
+  }
+  // The checksum of what was appended goes into the block's field.
+  if (std::optional<size_t> at = FindPackageBlock(image); problem.empty() && at) {
+    uint8_t field[4];
+    EncodeInt32(static_cast<int32_t>(crc), field);
+    auto where = static_cast<off_t>(*at + offsetof(PackageBlock, PayloadCrc));
+    if (pwrite(out, field, sizeof field, where) != static_cast<ssize_t>(sizeof field))
+      problem = std::string("write failed: ") + std::strerror(errno);
   }
   // The data must be on the disk before the name points at it, or a crash
   // could leave a complete-looking installer with missing bytes.

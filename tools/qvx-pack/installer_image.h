@@ -1,11 +1,14 @@
-// The installer program that qvx-pack carries, and how to find the package
-// description block in it and in a finished installer.
+// The installer programs that qvx-pack carries, and how to find the package
+// description block in it (inspect/installer_file.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+
+#include "inspect/installer_file.h"
+#include "installer/package/package_description.h"
 
 namespace qvx::pack {
 
@@ -16,13 +19,10 @@ enum class Target { Linux, Dos };
 // built with this qvx-pack.
 std::span<const uint8_t> BareInstaller(Target target = Target::Linux);
 
-// The offset of the package description block: the first occurrence of its
-// signature, when the whole block fits behind it.
-std::optional<size_t> FindPackageBlock(std::span<const uint8_t> bytes, size_t from = 0);
-
-// Where a 64-bit little-endian ELF executable's own bytes end: behind its
-// headers, segments and sections. Anything after that is appended data.
-std::optional<uint64_t> ElfImageEnd(std::span<const uint8_t> file);
+// The package description block in an installer or in the bare program.
+inline std::optional<size_t> FindPackageBlock(std::span<const uint8_t> bytes, size_t from = 0) {
+  return inspect::FindPackageBlock(bytes, PackageSignature, from);
+}
 
 // Where a DOS MZ executable's image ends, as its header declares it: what
 // DOS loads. Anything after that is appended data.

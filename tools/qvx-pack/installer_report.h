@@ -1,16 +1,15 @@
-// Reading a finished installer back: the list of what it carries and the
-// check of everything a package build keeps consistent.
+// qvx-pack's list and check of a finished installer: inspect's reports
+// (inspect/installer_report.h) on standard output and standard error, the
+// payload's checksum computed with zlib.
 #pragma once
 
-#include <ostream>
 #include <string>
 
 namespace qvx::pack {
 
-// Both print to out and report problems reading the file to err; they return
-// the exit code: 0, or 1 when the file is no installer (list) or a rule
+// The exit code: 0, or 1 when the file is no installer (both) or a rule
 // fails (check).
-int ListInstaller(const std::string& file, std::ostream& out, std::ostream& err);
-int CheckInstaller(const std::string& file, std::ostream& out, std::ostream& err);
+int ListInstaller(const std::string& file);
+int CheckInstaller(const std::string& file);
 
 }  // namespace qvx::pack

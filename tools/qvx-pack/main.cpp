@@ -77,7 +77,8 @@ constexpr const char* BuildHelp =
     "  source = \"files/SETUP.EXE\"   # into SETUP.EXC; widen = true stores each byte\n"
     "  widen = true                 # as the 16-bit word that conversion turns back\n"
     "\n"
-    "Item names hold 1 to 79 printable ASCII characters, without \\, / or :.\n"
+    "Item names hold 1 to 79 printable ASCII characters, without \\, / or :,\n"
+    "and are not TEMPINST.QVX or TEMPUNP.TMP, the installer's own temp files.\n"
     "The installer ends by starting DOCS\\QVX-INFO.EXE in the destination; a\n"
     "package without it gets a warning.\n"
     "\n"
@@ -100,7 +101,8 @@ constexpr const char* ListHelp =
     "\n"
     "Shows what the installer carries: its 18 rows (kind, name, offset and size),\n"
     "its release information with the releaser name decoded, the payload offset,\n"
-    "and the payload's length against the sum of the file rows' sizes.\n"
+    "the payload's length against the sum of the file rows' sizes, and the\n"
+    "payload's CRC-32 against the one the build wrote.\n"
     "\n"
     "Exit code 0, or 1 when INSTALLER cannot be read or is no QVX installer.\n";
 
@@ -114,6 +116,7 @@ constexpr const char* CheckHelp =
     "  release information  the releaser stored scrambled; texts within capacity\n"
     "  payload offset       equal to the size of the program image\n"
     "  payload              as long as the file rows' sizes added up\n"
+    "  payload checksum     the CRC-32 the build wrote matches the payload's bytes\n"
     "  viewer               a directory row DOCS followed by the file QVX-INFO.EXE\n"
     "  picture              the fixed cells the installer relies on; no blinking\n"
     "\n"
@@ -166,14 +169,19 @@ int Build(const std::vector<std::string>& args) {
     return Fail("build", "unknown target '" + target + "'; the targets are linux and dos");
   qvx::pack::Target platform = target == "dos" ? qvx::pack::Target::Dos : qvx::pack::Target::Linux;
 
-  if (std::filesystem::is_directory(output)) {
+  // The installer replaces OUTPUT by a rename, which would put a regular
+  // file in place of a directory, a device or a pipe of that name. A name
+  // that leads nowhere yet is fine; one the host cannot look up is not.
+  std::error_code statusError;
+  auto outputStatus = std::filesystem::status(output, statusError);
+  if (statusError && outputStatus.type() != std::filesystem::file_type::not_found) {
+    std::cerr << "qvx-pack: error: " << output << " not written: " << statusError.message() << "\n";
+    return Refused;
+  }
+  if (std::filesystem::is_directory(outputStatus)) {
     std::cerr << "qvx-pack: error: " << output << " is a directory; name the installer to write with -o\n";
     return Refused;
   }
-  // The installer replaces OUTPUT by a rename, which would put a regular
-  // file in place of a device or a pipe of that name.
-  std::error_code statusError;
-  auto outputStatus = std::filesystem::status(output, statusError);
   if (std::filesystem::exists(outputStatus) && !std::filesystem::is_regular_file(outputStatus)) {
     std::cerr << "qvx-pack: error: " << output
               << " is not a regular file; name the installer to write with -o\n";
@@ -233,9 +241,7 @@ int OneOperand(const std::string& command, const std::vector<std::string>& args,
   return run(file, std::cout, std::cerr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::cerr << MainHelp;
@@ -253,8 +259,34 @@ int main(int argc, char** argv) {
   }
   if (command == "new") return OneOperand(command, args, NewHelp, "folder", qvx::pack::NewPackage);
   if (command == "build") return Build(args);
-  if (command == "list") return OneOperand(command, args, ListHelp, "installer", qvx::pack::ListInstaller);
-  if (command == "check") return OneOperand(command, args, CheckHelp, "installer", qvx::pack::CheckInstaller);
+  // The reports write to the descriptors themselves, so nothing of ours may
+  // wait in the streams' buffers.
+  auto list = [](const std::string& file, std::ostream& out, std::ostream& err) {
+    out.flush();
+    err.flush();
+    return qvx::pack::ListInstaller(file);
+  };
+  auto check = [](const std::string& file, std::ostream& out, std::ostream& err) {
+    out.flush();
+    err.flush();
+    return qvx::pack::CheckInstaller(file);
+  };
+  if (command == "list") return OneOperand(command, args, ListHelp, "installer", list);
+  if (command == "check") return OneOperand(command, args, CheckHelp, "installer", check);
   if (command[0] == '-') return Fail("", "unknown option '" + command + "'");
   return Fail("", "unknown command '" + command + "'");
+}
+
+}  // namespace
+
+// Every host failure the commands foresee is reported where it happens, with
+// the path it concerns; anything else still ends with a message and exit
+// code 1 rather than an abort.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "qvx-pack: error: " << e.what() << "\n";
+    return Refused;
+  }
 }

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "tools/picture-check/picture_check.h"
-#include "tools/qvx-pack/dos_item_names.h"
+#include "tools/qvx-pack/manifest_text.h"
 #include "tools/qvx-pack/package_rules.h"
 
 namespace qvx::pack {
@@ -17,6 +17,10 @@ namespace qvx::pack {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Far more than 18 rows and their comments take; a larger file is no manifest
+// and is not read into memory.
+constexpr int64_t LargestManifest = 1 << 20;
 
 // Collects the messages of one manifest, each naming the file, the line and
 // the field it is about.
@@ -76,11 +80,18 @@ bool SourceSize(const fs::path& path, int64_t& size, std::string& problem) {
   return true;
 }
 
-// Reads a whole regular file, or explains why it cannot.
-bool ReadWhole(const fs::path& path, std::vector<uint8_t>& bytes, std::string& problem) {
-  int64_t size = 0;
+// Reads a whole regular file, or explains why it cannot. A file larger than
+// most is not read at all (size tells how large), so that a huge or sparse
+// file never has to fit in memory.
+bool ReadWhole(const fs::path& path, int64_t most, std::vector<uint8_t>& bytes, int64_t& size,
+               std::string& problem) {
+  size = 0;
   int fd = OpenRegularFile(path, size, problem);
   if (fd < 0) return false;
+  if (size > most) {
+    close(fd);
+    return false;
+  }
   bytes.resize(static_cast<size_t>(size));
   size_t have = 0;
   while (have < bytes.size()) {
@@ -116,8 +127,10 @@ void ReadPicture(const toml::table& top, const fs::path& base, Manifest& m, Repo
   }
   std::string name = **node->as_string();
   std::string problem;
-  if (!ReadWhole(base / name, m.Picture, problem)) {
-    report.Error(LineOf(*node), "picture: ", Quoted(name) + " " + problem);
+  int64_t size = 0;
+  if (!ReadWhole(base / name, ScreenPictureBytes, m.Picture, size, problem)) {
+    report.Error(LineOf(*node), "picture: ",
+                 Quoted(name) + (problem.empty() ? ": " + PictureSizeProblem(size) : " " + problem));
     return;
   }
   for (const PictureFinding& finding : CheckPicture(m.Picture))
@@ -279,23 +292,42 @@ void CheckDosViewer(const Manifest& m, int viewer, Reporter& report) {
 }  // namespace
 
 Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages, Target target) {
-  size_t errorsBefore = messages.Errors.size();
   Manifest m;
   m.File = file;
   Reporter report(m.File, messages);
 
   std::vector<uint8_t> bytes;
   std::string problem;
-  if (!ReadWhole(file, bytes, problem)) {
+  int64_t size = 0;
+  if (!ReadWhole(file, LargestManifest, bytes, size, problem)) {
+    if (problem.empty())
+      problem = "holds " + std::to_string(size) + " bytes, more than the " + std::to_string(LargestManifest) +
+                " a manifest may hold";
     report.Error(0, "", "the manifest " + problem);
+    return m;
+  }
+  return ReadManifestText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file,
+                          imageSize, messages, target);
+}
+
+Manifest ReadManifestText(std::string_view text, const std::string& file, int64_t imageSize,
+                          ManifestMessages& messages, Target target) {
+  size_t errorsBefore = messages.Errors.size();
+  Manifest m;
+  m.File = file;
+  Reporter report(m.File, messages);
+  ReaderText reader = TextForReader(text);
+  if (reader.Problem) {
+    report.Error(reader.Problem->Line, "", reader.Problem->Message);
     return m;
   }
   toml::table top;
   try {
-    top = toml::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file);
+    top = toml::parse(reader.Ascii, file);
   } catch (const toml::parse_error& e) {
-    messages.Errors.push_back(file + ":" + std::to_string(e.source().begin.line) + ":" +
-                              std::to_string(e.source().begin.column) +
+    uint32_t line = e.source().begin.line;
+    messages.Errors.push_back(file + ":" + std::to_string(line) + ":" +
+                              std::to_string(reader.ManifestColumn(line, e.source().begin.column)) +
                               ": error: " + std::string(e.description()));
     return m;
   }

@@ -3,7 +3,8 @@
 // the release texts it shows, the releaser scramble and the viewer it starts.
 // The rules themselves (the scramble, the converted name, the viewer's path,
 // the table's size and capacities) are the installer's own, in
-// installer/package; these are the checks and texts a build tool adds.
+// installer/package; the checks and their words are inspect's, here in the
+// std::string form the manifest's reader uses.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "inspect/package_checks.h"
 #include "installer/package/package_description.h"
 #include "installer/package/package_rules.h"
 
 namespace qvx::pack {
 
-// The installer reads its own file with signed 32-bit positions.
-constexpr int64_t LargestInstaller = INT32_MAX;
+using inspect::LargestInstaller;
 
 // Why the installer cannot create an item of this name; empty when it can.
 std::string ItemNameProblem(std::string_view name);
+// Why DOS cannot hold an item of this name (inspect/dos_item_names.h); empty
+// when it can.
+std::string DosNameProblem(std::string_view name);
 // Why a release text does not fit the banner; empty when it does.
 std::string ReleaseTextProblem(std::string_view text, int capacity);
 

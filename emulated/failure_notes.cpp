@@ -1,0 +1,300 @@
+#include "emulated/failure_notes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "emulated/diagnostics.h"
+#include "emulated/drives.h"
+#include "emulated/machine.h"
+#include "platform/diagnostics.h"
+#include "platform/directories.h"
+#include "platform/process.h"
+
+namespace qvx {
+
+namespace {
+
+// The longest path a DOS directory call takes.
+constexpr int DirectoryCallMax = 127;
+
+struct Failure {
+  bool Pending = false;  // noted and not yet taken
+  bool Noted = false;    // noted since the start, taken or not
+  uint16_t Code = 0;
+  bool HasOp = false;
+  FileOp Op = FileOp::Open;
+  bool ParentMissing = false;  // a directory above the name is missing
+  MessageLine Line;            // what failed where, and why
+  MessageLine Reason;          // why alone
+};
+
+OperationScope* Current = nullptr;
+Failure Last;
+
+const char* Verb(FileOp op) {
+  switch (op) {
+    case FileOp::Open:
+      return "open";
+    case FileOp::Create:
+      return "create";
+    case FileOp::Read:
+      return "read";
+    case FileOp::Write:
+      return "write";
+    case FileOp::Close:
+      return "close";
+    case FileOp::Erase:
+      return "erase";
+    case FileOp::Rename:
+      return "rename";
+    case FileOp::RenameTo:
+      return "rename a file to";
+    case FileOp::Seek:
+      return "seek in";
+    case FileOp::MakeDirectory:
+      return "make the directory";
+    case FileOp::ChangeDirectory:
+      return "change to the directory";
+  }
+  return "use";
+}
+
+// What DOS calls each code.
+const char* Meaning(uint16_t code) {
+  struct Entry {
+    uint16_t Code;
+    const char* Text;
+  };
+  static constexpr Entry Meanings[] = {
+      {FileNotFound, "file not found"},
+      {PathNotFound, "path not found"},
+      {TooManyOpenFiles, "too many open files"},
+      {AccessDenied, "access denied"},
+      {InvalidHandle, "the file is not open"},
+      {8, "not enough memory"},
+      {InvalidDrive, "invalid drive"},
+      {NotSameDevice, "not the same device"},
+      {ShortRead, "the file ends before the bytes to read"},
+      {ShortWrite, "the disk is full"},
+      {WriteProtected, "the medium is write-protected"},
+      {DriveNotReady, "the drive is not ready"},
+      {WriteFault, "write fault"},
+      {ReadFault, "read fault"},
+      {162, "general failure"},
+  };
+  for (const Entry& e : Meanings)
+    if (e.Code == code) return e.Text;
+  return "failure";
+}
+
+bool IsDirectoryCall(const Failure& f) {
+  return f.HasOp && (f.Op == FileOp::MakeDirectory || f.Op == FileOp::ChangeDirectory);
+}
+
+// " (HOST)" when the DOS name resolves to a host path.
+void AddHostOf(MessageLine& line, const uint8_t* dos, int length) {
+  char host[HostPathMax];
+  if (ResolveDosPath(dos, length, false, host) == 0) line.Add(" (").Add(host).Add(")");
+}
+
+void AddUnmapped(MessageLine& line, uint8_t drive) {
+  char letter = static_cast<char>(drive);
+  line.Add("drive ").Add(&letter, 1).Add(": is not mapped; map it to a host directory with QVX_DRIVE_");
+  line.Add(&letter, 1).Add("=DIR");
+}
+
+// Why a full DOS path reaches nothing: the drive, a name the host cannot
+// hold, or the first directory on the way that is missing or no directory.
+void ExplainPath(Failure& f, const String& dos) {
+  MessageLine& why = f.Reason;
+  if (IsDirectoryCall(f) && dos.Size() > DirectoryCallMax) {
+    why.Add("the path has ").AddNumber(dos.Size()).Add(" characters; a DOS directory call takes at most 127");
+    return;
+  }
+  if (!DriveMapped(static_cast<char>(dos[0]))) {
+    AddUnmapped(why, dos[0]);
+    return;
+  }
+  for (int from = 3; from < dos.Size();) {
+    int to = from;
+    while (to < dos.Size() && dos[to] != '\\') ++to;
+    for (int i = from; i < to; ++i) {
+      if (dos[i] != '/' && dos[i] >= 32) continue;
+      why.Add("the name \"").AddDos(dos.Chars + from, to - from).Add("\" holds ");
+      if (dos[i] == '/') {
+        why.Add(
+            "/; DOS separates the names of a path with \\ (a host directory is reached through a drive: ");
+        why.Add("QVX_DRIVE_x=DIR)");
+      } else {
+        why.Add("a control character");
+      }
+      return;
+    }
+    from = to + 1;
+  }
+  // Every directory on the way, the drive's root first.
+  char host[HostPathMax];
+  for (int end = 3; end < dos.Size(); ++end) {
+    if (end != 3 && dos[end] != '\\') continue;
+    uint16_t code = ResolveDosPath(dos.Chars, end, true, host);
+    struct stat st;
+    bool directory = code == 0 && stat(host, &st) == 0 && S_ISDIR(st.st_mode);
+    if (directory) continue;
+    f.ParentMissing = code == FileNotFound || code == PathNotFound || code == 0;
+    if (end == 3) {
+      why.Add("the directory of drive ").AddDos(dos.Chars, 2).Add(" (").Add(host).Add(") is missing");
+    } else {
+      why.AddDos(dos.Chars, end);
+      AddHostOf(why, dos.Chars, end);
+      why.Add(code == 0 ? " is a file, not a directory" : code == FileNotFound ? " does not exist" : "");
+      if (code != 0 && code != FileNotFound) why.Add(": ").Add(Meaning(code));
+    }
+    return;
+  }
+  uint16_t code = ResolveDosPath(dos.Chars, dos.Size(), true, host);
+  struct stat st;
+  if (code == 0 && stat(host, &st) == 0 && !S_ISDIR(st.st_mode))
+    why.Add("it is a file, not a directory");
+  else
+    why.Add(code == FileNotFound ? "it does not exist" : Meaning(f.Code));
+}
+
+// Why the layer refused a file the host would have given: its attribute, its
+// kind.
+void ExplainRefusal(Failure& f, const char* host) {
+  struct stat st;
+  const char* why = Meaning(f.Code);
+  if (host && lstat(host, &st) == 0) {
+    if (S_ISLNK(st.st_mode))
+      why = "it is a symbolic link, which this file is never written through";
+    else if (S_ISDIR(st.st_mode))
+      why = "it is a directory";
+    else if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+      why = "it is read-only: the host file has no owner-write bit";
+    else if (!S_ISREG(st.st_mode))
+      why = "it is no regular file, which this file is never written through";
+    else if (st.st_nlink > 1)
+      why = "other names share the host file (hard links), and this file is never written through one";
+  }
+  f.Reason.Add(why);
+}
+
+// The host path behind an open handle.
+bool HandleHostPath(int handle, char* host) {
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", handle);
+  ssize_t n = readlink(link, host, HostPathMax - 1);
+  if (n <= 0) return false;
+  host[n] = '\0';
+  return true;
+}
+
+void Describe(Failure& f, const OperationScope& s, int hostError) {
+  // The name as the user would write it: a name given to the call is made
+  // full, a handle's name stays as it was bound, since the current directory
+  // may have changed since.
+  String dos;
+  dos.Assign(s.Name, s.Length);
+  char host[HostPathMax];
+  bool haveHost = false;
+  bool own = OwnProgramHostPath(s.Name, s.Length, host);
+  if (s.Handle >= 0) {
+    haveHost = HandleHostPath(s.Handle, host);
+  } else if (own) {
+    char exe[HostPathMax];
+    ssize_t n = readlink(host, exe, HostPathMax - 1);
+    haveHost = n > 0;
+    if (haveHost) std::memcpy(host, exe, static_cast<size_t>(n));
+    if (haveHost) host[n] = '\0';
+  } else {
+    dos = ExpandPath(dos);
+    haveHost = ResolveDosPath(dos.Chars, dos.Size(), false, host) == 0;
+  }
+  f.Line.Add("cannot ").Add(Verb(s.Op)).Add(" ").AddDos(dos.Chars, dos.Size());
+  if (haveHost) f.Line.Add(" (").Add(host).Add(")");
+
+  if (hostError != 0) {
+    f.Reason.Add(std::strerror(hostError));
+  } else if (s.Handle < 0 && !own && (f.Code == FileNotFound || f.Code == PathNotFound)) {
+    ExplainPath(f, dos);
+  } else if (s.Handle < 0 && !own && f.Code == InvalidDrive) {
+    AddUnmapped(f.Reason, dos[0]);
+  } else if (f.Code == AccessDenied) {
+    ExplainRefusal(f, haveHost ? host : nullptr);
+  } else {
+    f.Reason.Add(Meaning(f.Code));
+  }
+  f.Line.Add(": ").Add(f.Reason.Chars(), f.Reason.Size());
+}
+
+}  // namespace
+
+OperationScope::OperationScope(FileOp op, const uint8_t* name, int length, int handle)
+    : Op(op), Name(name), Length(length), Handle(handle), Outer(Current) {
+  Current = this;
+}
+
+OperationScope::~OperationScope() { Current = Outer; }
+
+void SetHostIoError(uint16_t code, int hostError) {
+  Machine& pc = Pc();
+  if (pc.IoError != 0 || code == 0) return;
+  pc.IoError = code;
+  NoteFailure(code, hostError);
+}
+
+void NoteFailure(uint16_t code, int hostError) {
+  Last = Failure{};
+  Last.Pending = Last.Noted = true;
+  Last.Code = code;
+  if (!Current) {
+    Last.Reason.Add(Meaning(code));
+    Last.Line.Add(Meaning(code));
+    return;
+  }
+  Last.HasOp = true;
+  Last.Op = Current->Op;
+  Describe(Last, *Current, hostError);
+}
+
+void FailureTaken() { Last.Pending = false; }
+
+void DiagnoseStop(uint16_t code, CallSite site) {
+  MessageLine line;
+  line.Add("runtime error ").AddDigits(code, 3).Add(" at ").AddDigits(site.Unit, 4, 16).Add(":");
+  line.AddDigits(site.Place, 4, 16).Add(": ");
+  if (Last.Pending && Last.Code == code)
+    line.Add(Last.Line.Chars(), Last.Line.Size());
+  else
+    line.Add(Meaning(code));
+  Diagnose(line);
+}
+
+void NoteRefusedDestination(const String& path, uint16_t code) {
+  MessageLine line;
+  line.Add("destination ").AddDos(path.Chars, path.Size()).Add(" refused: ");
+  bool ours = Last.Noted && Last.HasOp && Last.Op == FileOp::MakeDirectory && Last.Code == code;
+  if (ours)
+    line.Add(Last.Reason.Chars(), Last.Reason.Size());
+  else
+    line.Add(Meaning(code));
+  if (ours && Last.ParentMissing) line.Add("; a destination is made only where its parent directory exists");
+  Diagnose(line);
+}
+
+void NoteShortPayload(const FileName& name, int32_t bytes, int64_t needed) {
+  if (!Last.Pending) return;
+  String dos = ExpandPath(String(name));
+  Last.Line = MessageLine();
+  Last.Line.AddDos(dos.Chars, dos.Size());
+  AddHostOf(Last.Line, dos.Chars, dos.Size());
+  Last.Line.Add(" holds ").AddNumber(bytes).Add(bytes == 1 ? " byte" : " bytes");
+  Last.Line.Add(" of payload, but the package's files need ");
+  Last.Line.AddNumber(needed).Add(
+      ": the installer is cut short (an incomplete download?); nothing was installed");
+}
+
+}  // namespace qvx

@@ -1,0 +1,126 @@
+#include "linux-installer/installer_options.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "emulated/diagnostics.h"
+#include "inspect/installer_report.h"
+#include "installer/package/package_description.h"
+#include "installer/package/package_rules.h"
+#include "installer/package/payload_crc.h"
+#include "platform/message_line.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr int Wrong = 2;
+
+constexpr char HelpBody[] =
+    " [OPTION]\n"
+    "\n"
+    "The installer of a QVX package. Run without arguments, it shows its screen,\n"
+    "asks for a destination directory, unpacks the package's files there and\n"
+    "starts the package's information viewer, as the DOS program does.\n"
+    "\n"
+    "Keys: type a DOS path such as C:\\QVX into the field and press Enter (a\n"
+    "missing directory is made when its parent exists); a key at the release\n"
+    "banner starts unpacking, a key at the end starts the viewer, where Esc\n"
+    "leaves. Ctrl-C is Ctrl-Break: the installer stops with exit code 255.\n"
+    "\n"
+    "Options:\n"
+    "  --list      show the package table, the release information and the payload\n"
+    "  --check     check that the package is consistent and its payload intact\n"
+    "  --version   show the version of the installer program and the release\n"
+    "  -h, --help  show this help\n"
+    "\n"
+    "Environment:\n"
+    "  QVX_DRIVE_x=DIR       drive x: is the host directory DIR (C: is / without it)\n"
+    "  QVX_SCREEN_DUMP=FILE  write the final screen to FILE on every way out\n"
+    "  QVX_LOG=FILE          append why a destination was refused or the installer\n"
+    "                        stopped to FILE, instead of standard error\n"
+    "\n"
+    "When standard output is not a terminal, nothing is drawn and the keys come\n"
+    "from standard input, one at a time.\n"
+    "\n"
+    "Exit codes: 0 installed (or an empty payload); 2 to 161 the DOS error code\n"
+    "of a failed operation, with \"Runtime error NNN at XXXX:YYYY.\" on standard\n"
+    "output and the reason on standard error; 255 Ctrl-Break. With an option: 0,\n"
+    "1 when a check fails or the file cannot be read, 2 for a wrong option.\n";
+
+void Write(int fd, const char* text, size_t length) {
+  while (length > 0) {
+    ssize_t done = write(fd, text, length);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;
+    text += done;
+    length -= static_cast<size_t>(done);
+  }
+}
+
+void Write(int fd, const MessageLine& line) { Write(fd, line.Chars(), static_cast<size_t>(line.Size())); }
+
+const char* BaseName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+int Usage(const char* name, const char* what, const char* argument, const char* after = "") {
+  MessageLine line;
+  line.Add(name).Add(": ").Add(what).Add(" '").Add(argument).Add("'").Add(after);
+  Write(STDERR_FILENO, line.Add("\nTry '").Add(name).Add(" --help'.\n"));
+  return Wrong;
+}
+
+template <int N>
+MessageLine& AddText(MessageLine& line, const Text<N>& text) {
+  return line.Add(reinterpret_cast<const char*>(text.Chars), text.Size());
+}
+
+int Version(const char* name) {
+  MessageLine line;
+  line.Add(name).Add(" (QVX installer) ").Add(QVX_VERSION).Add("\n");
+  ReleaseInfoRecord release = ReleaseInfo();
+  Text<ReleaserCapacity> releaser = DecodeReleaserName(release.ReleaserName);
+  if (!releaser.Empty()) {
+    AddText(line.Add("package released by "), releaser).Add(" on ");
+    AddText(AddText(line, release.ReleaseDate).Add(" at "), release.ReleaseTime).Add("\n");
+  }
+  Write(STDOUT_FILENO, line);
+  return 0;
+}
+
+bool Is(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
+
+}  // namespace
+
+int AnswerInstallerOptions(int argc, char** argv) {
+  // Before anything is opened: the report must not reach a file that took a
+  // closed standard descriptor's number.
+  GuardStandardDescriptors();
+  const char* name = BaseName(argv[0]);
+  const char* option = argv[1];
+  bool known = Is(option, "--help") || Is(option, "-h") || Is(option, "--version") || Is(option, "--list") ||
+               Is(option, "--check");
+  if (!known && option[0] == '-') return Usage(name, "unknown option", option);
+  if (!known)
+    return Usage(name, "unexpected argument", option, "; the installer takes no arguments, only an option");
+  if (argc > 2) return Usage(name, "one option at a time; one too many:", argv[2]);
+
+  if (Is(option, "--help") || Is(option, "-h")) {
+    Write(STDOUT_FILENO, MessageLine().Add("Usage: ").Add(name));
+    Write(STDOUT_FILENO, HelpBody, sizeof HelpBody - 1);
+    return 0;
+  }
+  if (Is(option, "--version")) return Version(name);
+  // The report reads the program's own file, whatever name it was started
+  // by, and finds the block by the signature the block itself holds.
+  inspect::ReportSetting setting = {name, STDOUT_FILENO, STDERR_FILENO, PayloadCrc, Package().Signature};
+  constexpr const char* Self = "/proc/self/exe";
+  if (Is(option, "--list")) return inspect::ListInstaller(argv[0], Self, setting);
+  return inspect::CheckInstaller(argv[0], Self, setting);
+}
+
+}  // namespace qvx

@@ -1,0 +1,22 @@
+// What a program tells its user beside the DOS screen: why a destination was
+// refused, why a stop happened. The failure line on standard output stays the
+// one trace a DOS program leaves; a platform with a place for more (standard
+// error on Linux) says there which name failed, where and why. On DOS itself
+// these say nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace qvx {
+
+// The destination loop did not accept path: it was neither found nor made,
+// for the code that making it left.
+void NoteRefusedDestination(const String& path, uint16_t code);
+// The failure pending now is a file shorter than the package: it holds bytes,
+// the package's files need needed.
+void NoteShortPayload(const FileName& name, int32_t bytes, int64_t needed);
+
+}  // namespace qvx

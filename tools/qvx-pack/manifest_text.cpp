@@ -1,0 +1,221 @@
+#include "tools/qvx-pack/manifest_text.h"
+
+#include <cstdio>
+
+namespace qvx::pack {
+
+namespace {
+
+std::string Hex(uint8_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02Xh", byte);
+  return text;
+}
+
+std::string CodePoint(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", value);
+  return text;
+}
+
+// The escape that stands for the character in a double-quoted string.
+std::string Escape(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, value > 0xFFFF ? "\\U%08X" : "\\u%04X", value);
+  return text;
+}
+
+// The UTF-8 character at the start of the bytes: its value and length, or
+// why the bytes are none (Length 0).
+struct Character {
+  uint32_t Value = 0;
+  size_t Length = 0;
+  std::string Problem;
+};
+
+Character DecodeUtf8(std::string_view s, size_t at) {
+  auto byte = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
+  uint8_t lead = byte(at);
+  Character c;
+  if (lead < 0x80) {
+    c.Value = lead;
+    c.Length = 1;
+    return c;
+  }
+  if (lead < 0xC0) {
+    c.Problem = "byte " + Hex(lead) + " continues no character";
+    return c;
+  }
+  if (lead >= 0xF8) {
+    c.Problem = "byte " + Hex(lead) + " begins no character";
+    return c;
+  }
+  size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  uint32_t value = lead & (0x3Fu >> extra);
+  std::string bytes = Hex(lead);
+  for (size_t k = 1; k <= extra; ++k) {
+    if (at + k >= s.size() || (byte(at + k) & 0xC0) != 0x80) {
+      c.Problem = "the character that byte " + Hex(lead) + " begins is cut short";
+      return c;
+    }
+    value = value << 6 | (byte(at + k) & 0x3Fu);
+    bytes += " " + Hex(byte(at + k));
+  }
+  // The smallest value that needs each length: anything less is written
+  // with fewer bytes, and a longer form could hide a quote or a line end.
+  constexpr uint32_t Least[] = {0, 0x80, 0x800, 0x10000};
+  if (value < Least[extra])
+    c.Problem = "bytes " + bytes + " are an overlong form of " + CodePoint(value);
+  else if (value >= 0xD800 && value <= 0xDFFF)
+    c.Problem = "bytes " + bytes + " stand for " + CodePoint(value) + ", a surrogate, which is no character";
+  else if (value > 0x10FFFF)
+    c.Problem = "bytes " + bytes + " stand for a value past U+10FFFF";
+  else
+    c.Length = extra + 1;
+  c.Value = value;
+  return c;
+}
+
+enum class Within : uint8_t { Nothing, Comment, BasicString, LiteralString, BasicLines, LiteralLines };
+
+// Builds the reader's text: each byte it gets carries the manifest's column
+// it stands for.
+class Writer {
+ public:
+  explicit Writer(ReaderText& out) : Out(out) { Out.Columns.emplace_back(); }
+  void Put(std::string_view bytes, uint32_t column) {
+    for (char b : bytes) {
+      Out.Ascii += b;
+      Out.Columns.back().push_back(column);
+      if (b == '\n') Out.Columns.emplace_back();
+    }
+  }
+
+ private:
+  ReaderText& Out;
+};
+
+bool Escaped(std::string_view text, size_t at) {
+  return at + 1 < text.size() && text[at + 1] != '\n' && static_cast<uint8_t>(text[at + 1]) < 0x80;
+}
+
+}  // namespace
+
+uint32_t ReaderText::ManifestColumn(uint32_t line, uint32_t column) const {
+  if (line == 0 || line > Columns.size() || column == 0) return column;
+  const std::vector<uint32_t>& columns = Columns[line - 1];
+  if (column <= columns.size()) return columns[column - 1];
+  // Behind the line's last byte: as many columns further on.
+  uint32_t last = columns.empty() ? 0 : columns.back();
+  return last + column - static_cast<uint32_t>(columns.size());
+}
+
+ReaderText TextForReader(std::string_view text) {
+  ReaderText out;
+  Writer write(out);
+  Within within = Within::Nothing;
+  uint32_t line = 1, column = 1;
+  auto starts = [&](size_t at, std::string_view s) { return text.substr(at, s.size()) == s; };
+  auto refuse = [&](std::string message) {
+    out.Problem = TextProblem{line, std::move(message)};
+    out.Ascii.clear();
+    out.Columns.clear();
+    return out;
+  };
+  for (size_t at = 0; at < text.size();) {
+    Character c = DecodeUtf8(text, at);
+    if (c.Length == 0) return refuse("the manifest is not UTF-8: " + c.Problem);
+    size_t next = at + c.Length;
+    if (c.Value >= 0x80) {
+      switch (within) {
+        case Within::Nothing:
+          // A byte order mark may open the file; the reader needs none.
+          if (at != 0 || c.Value != 0xFEFF)
+            return refuse(CodePoint(c.Value) +
+                          " stands outside a string or a comment, where TOML allows only ASCII");
+          at = next;
+          continue;
+        case Within::Comment:
+          write.Put("?", column);
+          break;
+        case Within::BasicString:
+        case Within::BasicLines:
+          write.Put(Escape(c.Value), column);
+          break;
+        case Within::LiteralString:
+        case Within::LiteralLines:
+          return refuse(
+              CodePoint(c.Value) +
+              " stands in a string in single quotes, which cannot write it for the TOML reader; put the "
+              "string in double quotes");
+      }
+      ++column;
+      at = next;
+      continue;
+    }
+
+    char ch = text[at];
+    if (ch == '\n') {
+      write.Put("\n", column);
+      ++line;
+      column = 1;
+      if (within == Within::Comment || within == Within::BasicString || within == Within::LiteralString)
+        within = Within::Nothing;
+      at = next;
+      continue;
+    }
+    switch (within) {
+      case Within::Nothing:
+        if (ch == '#') {
+          within = Within::Comment;
+        } else if (starts(at, "\"\"\"")) {
+          within = Within::BasicLines;
+          next = at + 3;
+        } else if (starts(at, "'''")) {
+          within = Within::LiteralLines;
+          next = at + 3;
+        } else if (ch == '"') {
+          within = Within::BasicString;
+        } else if (ch == '\'') {
+          within = Within::LiteralString;
+        }
+        break;
+      case Within::Comment:
+        break;
+      case Within::BasicString:
+      case Within::BasicLines:
+        // The escaped character goes with its backslash, so that an escaped
+        // quote does not end the string; an escape needs an ASCII letter.
+        if (ch == '\\' && next < text.size() && static_cast<uint8_t>(text[next]) >= 0x80)
+          return refuse("a backslash stands before a character beyond ASCII, which begins no escape");
+        if (ch == '\\' && Escaped(text, at)) {
+          next = at + 2;
+        } else if (within == Within::BasicString ? ch == '"' : starts(at, "\"\"\"")) {
+          // A multi-line string's closing quotes: three, and up to two more
+          // that still belong to its text.
+          if (within == Within::BasicLines)
+            while (next < text.size() && next < at + 5 && text[next] == '"') ++next;
+          within = Within::Nothing;
+        }
+        break;
+      case Within::LiteralString:
+        if (ch == '\'') within = Within::Nothing;
+        break;
+      case Within::LiteralLines:
+        if (starts(at, "'''")) {
+          next = at + 3;
+          while (next < text.size() && next < at + 5 && text[next] == '\'') ++next;
+          within = Within::Nothing;
+        }
+        break;
+    }
+    for (size_t i = at; i < next; ++i) {
+      write.Put(text.substr(i, 1), column);
+      ++column;
+    }
+    at = next;
+  }
+  return out;
+}
+
+}  // namespace qvx::pack
