@@ -7,10 +7,12 @@ leaves file permissions to the host, and root would write through everything."""
 import os
 import shutil
 import subprocess
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONFIG = os.path.join(HERE, "dosbox.conf")
 NOBODY = 65534
+TEMPORARY = os.path.realpath(tempfile.gettempdir())
 
 
 def available():
@@ -46,8 +48,12 @@ def read_exit_code(path):
 def _hand_over(folders):
     """Lets the unprivileged DOSBox user reach and write the folders."""
     for top in folders:
+        # The test's own folders on the way, below the temporary folder,
+        # must let the user through.
         parent = os.path.dirname(top)
-        os.chmod(parent, os.stat(parent).st_mode | 0o055)
+        while parent.startswith(TEMPORARY + os.sep):
+            os.chmod(parent, os.stat(parent).st_mode | 0o055)
+            parent = os.path.dirname(parent)
         for folder, _, files in os.walk(top):
             os.chown(folder, NOBODY, NOBODY)
             for name in files:
