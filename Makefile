@@ -9,7 +9,7 @@ SANITIZED ?= build-asan
 FUZZ ?= build-fuzz
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps run test unit-sanitized fuzz fuzz-run install deb docs format format-check clean
+.PHONY: all deps test-deps run test unit-sanitized fuzz fuzz-run install deb docs format format-check lint clean
 
 all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -21,15 +21,17 @@ run: all
 	mkdir -p $(BUILD)/drive-c
 	cd $(BUILD)/drive-c && QVX_DRIVE_C="$$PWD" ../qvx-install
 
-# The end-to-end tests drive pseudo-terminals in real time; on a loaded
-# machine one may miss a deadline, so a failed one is run once more.
+# The end-to-end tests drive pseudo-terminals: each waits for what it
+# expects to see, and its time limit only guards against a hang, so a test
+# that fails has found a fault and is not run again.
 test: test-deps
 	$(MAKE) all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L e2e --repeat until-pass:2
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L e2e
 	$(MAKE) unit-sanitized
 	$(MAKE) fuzz-run
 	$(MAKE) format-check
+	$(MAKE) lint
 
 deps:
 	@scripts/install-deps run
@@ -75,6 +77,12 @@ format:
 
 format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+# clang-tidy with the checks in .clang-tidy over the sources the build
+# compiles, in parallel; a finding fails.
+lint: test-deps
+	$(MAKE) all
+	scripts/lint $(BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED) $(FUZZ)

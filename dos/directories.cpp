@@ -12,8 +12,6 @@ namespace qvx {
 namespace {
 
 using DirectoryName = Text<127>;
-constexpr uint16_t NoMoreFiles = 18;
-constexpr uint16_t DirectoryAttribute = 0x10;
 
 uint8_t CurrentDrive() {
   uint16_t drive;

@@ -3,8 +3,10 @@
 # `make` makes both platforms.
 include(ExternalProject)
 set(QVX_DOS_DIR ${PROJECT_BINARY_DIR}/dos)
-# The bare DOS installer, its package description block still empty.
+# The bare DOS installer, its package description block still empty, and
+# the DOS viewer.
 set(QVX_DOS_BARE_INSTALLER ${QVX_DOS_DIR}/bare/INSTALL.EXE)
+set(QVX_DOS_VIEWER ${QVX_DOS_DIR}/QVX-INFO.EXE)
 ExternalProject_Add(
   qvx-dos
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -12,4 +14,4 @@ ExternalProject_Add(
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/dos/toolchain.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${QVX_DOS_BARE_INSTALLER} ${QVX_DOS_DIR}/tests/STANDIN.EXE ${QVX_DOS_DIR}/tests/SNAPSHOT.EXE)
+  BUILD_BYPRODUCTS ${QVX_DOS_BARE_INSTALLER} ${QVX_DOS_VIEWER} ${QVX_DOS_DIR}/tests/STANDIN.EXE ${QVX_DOS_DIR}/tests/SNAPSHOT.EXE)

@@ -124,6 +124,19 @@ void SeekRecord(RecordFile& f, int32_t n) {
   if (Opened(f.Handle)) Seek(f.Handle, 0, static_cast<uint32_t>(n) * f.RecordSize);
 }
 
+// A DOS file holds less than 4 GiB, so a position past that is past its end
+// whatever it is.
+void SeekLongRecord(RecordFile& f, int64_t n) {
+  if (!Opened(f.Handle)) return;
+  uint64_t at = n < 0 ? ~uint64_t{0} : static_cast<uint64_t>(n) * f.RecordSize;
+  Seek(f.Handle, 0, at > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(at));
+}
+
+int64_t LongRecordCount(RecordFile& f) {
+  if (!Opened(f.Handle)) return 0;
+  return Size(f.Handle) / f.RecordSize;
+}
+
 int32_t RecordCount(RecordFile& f) {
   if (!Opened(f.Handle)) return 0;
   return static_cast<int32_t>(Size(f.Handle) / f.RecordSize);

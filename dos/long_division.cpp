@@ -48,6 +48,13 @@ extern "C" {
   return static_cast<int64_t>((n < 0) != (d < 0) ? 0 - q : q);
 }
 
+[[gnu::used]] int64_t __divmoddi4(int64_t n, int64_t d, int64_t* rest) {
+  uint64_t r;
+  uint64_t q = __udivmoddi4(Magnitude(n), Magnitude(d), &r);
+  if (rest) *rest = static_cast<int64_t>(n < 0 ? 0 - r : r);
+  return static_cast<int64_t>((n < 0) != (d < 0) ? 0 - q : q);
+}
+
 [[gnu::used]] int64_t __moddi3(int64_t n, int64_t d) {
   uint64_t r;
   __udivmoddi4(Magnitude(n), Magnitude(d), &r);

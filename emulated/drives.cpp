@@ -13,7 +13,7 @@
 #include "platform/dos_names.h"
 #include "platform/runtime_error.h"
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has the program declare it
 
 namespace qvx {
 

@@ -106,18 +106,9 @@ void AddUnmapped(MessageLine& line, uint8_t drive) {
   line.Add(&letter, 1).Add("=DIR");
 }
 
-// Why a full DOS path reaches nothing: the drive, a name the host cannot
-// hold, or the first directory on the way that is missing or no directory.
-void ExplainPath(Failure& f, const String& dos) {
-  MessageLine& why = f.Reason;
-  if (IsDirectoryCall(f) && dos.Size() > DirectoryCallMax) {
-    why.Add("the path has ").AddNumber(dos.Size()).Add(" characters; a DOS directory call takes at most 127");
-    return;
-  }
-  if (!DriveMapped(static_cast<char>(dos[0]))) {
-    AddUnmapped(why, dos[0]);
-    return;
-  }
+// A component the host cannot name: one that holds "/" or a control
+// character. True when one was found and explained.
+bool ExplainUnnameable(MessageLine& why, const String& dos) {
   for (int from = 3; from < dos.Size();) {
     int to = from;
     while (to < dos.Size() && dos[to] != '\\') ++to;
@@ -131,29 +122,55 @@ void ExplainPath(Failure& f, const String& dos) {
       } else {
         why.Add("a control character");
       }
-      return;
+      return true;
     }
     from = to + 1;
   }
-  // Every directory on the way, the drive's root first.
+  return false;
+}
+
+bool IsHostDirectory(const char* host) {
+  struct stat st;
+  return stat(host, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The first directory on the way, the drive's root first, that is missing or
+// no directory. True when one was found and explained.
+bool ExplainMissingParent(Failure& f, const String& dos) {
+  MessageLine& why = f.Reason;
   char host[HostPathMax];
   for (int end = 3; end < dos.Size(); ++end) {
     if (end != 3 && dos[end] != '\\') continue;
     uint16_t code = ResolveDosPath(dos.Chars, end, true, host);
-    struct stat st;
-    bool directory = code == 0 && stat(host, &st) == 0 && S_ISDIR(st.st_mode);
-    if (directory) continue;
+    if (code == 0 && IsHostDirectory(host)) continue;
     f.ParentMissing = code == FileNotFound || code == PathNotFound || code == 0;
     if (end == 3) {
       why.Add("the directory of drive ").AddDos(dos.Chars, 2).Add(" (").Add(host).Add(") is missing");
-    } else {
-      why.AddDos(dos.Chars, end);
-      AddHostOf(why, dos.Chars, end);
-      why.Add(code == 0 ? " is a file, not a directory" : code == FileNotFound ? " does not exist" : "");
-      if (code != 0 && code != FileNotFound) why.Add(": ").Add(Meaning(code));
+      return true;
     }
+    why.AddDos(dos.Chars, end);
+    AddHostOf(why, dos.Chars, end);
+    why.Add(code == 0 ? " is a file, not a directory" : code == FileNotFound ? " does not exist" : "");
+    if (code != 0 && code != FileNotFound) why.Add(": ").Add(Meaning(code));
+    return true;
+  }
+  return false;
+}
+
+// Why a full DOS path reaches nothing: the drive, a name the host cannot
+// hold, or the first directory on the way that is missing or no directory.
+void ExplainPath(Failure& f, const String& dos) {
+  MessageLine& why = f.Reason;
+  if (IsDirectoryCall(f) && dos.Size() > DirectoryCallMax) {
+    why.Add("the path has ").AddNumber(dos.Size()).Add(" characters; a DOS directory call takes at most 127");
     return;
   }
+  if (!DriveMapped(static_cast<char>(dos[0]))) {
+    AddUnmapped(why, dos[0]);
+    return;
+  }
+  if (ExplainUnnameable(why, dos) || ExplainMissingParent(f, dos)) return;
+  char host[HostPathMax];
   uint16_t code = ResolveDosPath(dos.Chars, dos.Size(), true, host);
   struct stat st;
   if (code == 0 && stat(host, &st) == 0 && !S_ISDIR(st.st_mode))

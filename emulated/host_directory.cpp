@@ -14,7 +14,9 @@ namespace qvx {
 namespace {
 
 // The kernel's record for one entry, as getdents64 fills the buffer: inode
-// (8 bytes), offset (8), record length (2), type (1), then the name.
+// (8 bytes), the offset of the next entry (8), record length (2), type (1),
+// then the name.
+constexpr int NextPlaceAt = 8;
 constexpr int RecordLengthAt = 16;
 constexpr int TypeAt = 18;
 constexpr int NameAt = 19;
@@ -90,7 +92,15 @@ bool Glob(const uint8_t* name, int nameLength, const uint8_t* pattern, int lengt
 bool OpenHostDirectory(HostDirectory& d, const char* path) {
   d.Fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   d.Fill = d.Next = 0;
+  d.Place = 0;
   return d.Fd >= 0;
+}
+
+void ResumeHostDirectory(HostDirectory& d, int fd, int64_t place) {
+  d.Fd = fd;
+  d.Fill = d.Next = 0;
+  d.Place = place;
+  lseek(fd, place, SEEK_SET);
 }
 
 const char* NextHostEntry(HostDirectory& d, uint8_t* type) {
@@ -104,6 +114,7 @@ const char* NextHostEntry(HostDirectory& d, uint8_t* type) {
     const uint8_t* entry = d.Buffer + d.Next;
     uint16_t recordLength;
     std::memcpy(&recordLength, entry + RecordLengthAt, sizeof recordLength);
+    std::memcpy(&d.Place, entry + NextPlaceAt, sizeof d.Place);
     d.Next += recordLength;
     const char* name = reinterpret_cast<const char*>(entry + NameAt);
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;

@@ -10,13 +10,18 @@ namespace qvx {
 
 struct HostDirectory {
   int Fd = -1;
-  int Fill = 0;  // bytes of entries in Buffer
-  int Next = 0;  // offset of the next entry
+  int Fill = 0;       // bytes of entries in Buffer
+  int Next = 0;       // offset of the next entry
+  int64_t Place = 0;  // where the entry after the last one returned begins
   alignas(8) uint8_t Buffer[4096];
 };
 
 // False with errno set when the directory cannot be read.
 bool OpenHostDirectory(HostDirectory& d, const char* path);
+// Goes on reading the open directory fd from a Place that an earlier reader
+// of it noted, as seekdir does, so that a reader can keep only the two
+// between its calls.
+void ResumeHostDirectory(HostDirectory& d, int fd, int64_t place);
 // The next entry's name and its type (a DT_ value), or nullptr after the
 // last; "." and ".." are skipped.
 const char* NextHostEntry(HostDirectory& d, uint8_t* type);

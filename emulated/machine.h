@@ -9,13 +9,11 @@
 
 #include "platform/bios_key.h"
 #include "platform/text.h"
+#include "platform/video.h"
 
 namespace qvx {
 
-constexpr int ScreenColumns = 80;
-constexpr int ScreenRows = 25;
-constexpr int VideoBytes = ScreenColumns * ScreenRows * 2;  // 4000
-constexpr int KeyQueueSize = 16;                            // as the BIOS buffer
+constexpr int KeyQueueSize = 16;  // as the BIOS buffer
 constexpr int DacEntries = 256;
 constexpr uint32_t RetraceHz = 70;
 constexpr int DriveCount = 26;  // A: to Z:

@@ -18,7 +18,7 @@
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has the program declare it
 
 namespace qvx {
 
@@ -72,6 +72,75 @@ bool DosNameBelow(char letter, const char* below, String& out) {
   _exit(127);
 }
 
+// The host file of the program that the path names: 0, or the error code
+// of a start that fails before anything runs.
+uint16_t FindProgram(const String& path, char* program) {
+  // A program start takes 79 characters; a longer path cut there could name
+  // some other program, so it names none and the start fails.
+  if (path.Size() > FileName::Capacity()) return PathNotFound;
+  FileName name = path;
+  if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), true, program)) return code;
+  struct stat st;
+  if (stat(program, &st) != 0) return DosErrorFromHost(errno, HostOp::Other);
+  return S_ISREG(st.st_mode) ? 0 : uint16_t{AccessDenied};
+}
+
+// The command line becomes the words after the program's own name: at most
+// max, each ended in place, then a null. There is no shell, so nothing in it
+// is special but the spaces.
+void SplitWords(char* line, char** words, int max) {
+  int count = 0;
+  for (char* p = line; *p && count < max;) {
+    while (*p == ' ' || *p == '\t') *p++ = '\0';
+    if (!*p) break;
+    words[count++] = p;
+    while (*p && *p != ' ' && *p != '\t') ++p;
+  }
+  words[count] = nullptr;
+}
+
+// The parent's side of a start: waits for the child to report a failed exec
+// (the pipe closes without a word when the program runs), then for its end.
+int AwaitChild(pid_t child, int report) {
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(report, &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  if (got != static_cast<ssize_t>(sizeof error)) error = 0;
+  int status;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return error;
+}
+
+// Runs the program to its end. The host's error number when it could not be
+// started, 0 when it ran, whatever its exit code.
+int RunToEnd(const char* program, char* const* argv, const char* directory) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  // While the program runs it owns the terminal, and Ctrl-C is its own, as
+  // system() arranges for the shell it starts.
+  struct sigaction ignore = {}, oldInt, oldQuit;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  Host* host = Pc().TheHost;
+  if (host) host->Suspend();
+
+  pid_t child = fork();
+  if (child == 0) RunChild(program, argv, directory, report[1]);
+  int error = child < 0 ? errno : 0;
+  close(report[1]);
+  if (child > 0) error = AwaitChild(child, report[0]);
+  close(report[0]);
+
+  if (host) host->Resume();
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  return error;
+}
+
 }  // namespace
 
 String OwnProgramPath() {
@@ -108,6 +177,26 @@ String OwnProgramPath() {
   return dos;
 }
 
+String OwnProgramPathOnDrive() {
+  String path = OwnProgramPath();
+  char exe[HostPathMax];
+  if (!path.StartsWith(String("@:")) || !OwnHostPath(exe)) return path;
+  char* slash = std::strrchr(exe, '/');
+  if (!slash) return path;
+  // The host root keeps its slash; any other directory drops it.
+  slash[slash == exe ? 1 : 0] = '\0';
+  for (char letter = 'Z'; letter > 'C'; --letter) {
+    if (DriveMapped(letter)) continue;
+    MapDrive(letter, exe);
+    String named;
+    named.Append(static_cast<uint8_t>(letter));
+    named.Append(":\\");
+    named.Append(path.Chars + 3, path.Size() - 3);
+    return named;
+  }
+  return path;
+}
+
 bool OwnProgramHostPath(const uint8_t* name, int length, char* hostPath) {
   if (length < 3 || name[0] != '@' || name[1] != ':' || name[2] != '\\') return false;
   char exe[HostPathMax];
@@ -125,84 +214,22 @@ bool OwnProgramHostPath(const uint8_t* name, int length, char* hostPath) {
 }
 
 void StartProgram(const String& path, const Text<126>& commandLine) {
-  // A program start takes 79 characters; a longer path cut there could name
-  // some other program, so it names none and the start fails.
-  if (path.Size() > FileName::Capacity()) {
-    SetIoError(PathNotFound);
-    return;
-  }
-  FileName name = path;
   char program[HostPathMax];
-  if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), true, program)) {
+  if (uint16_t code = FindProgram(path, program)) {
     SetIoError(code);
     return;
   }
-  struct stat st;
-  if (stat(program, &st) != 0) {
-    SetIoError(DosErrorFromHost(errno, HostOp::Other));
-    return;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    SetIoError(AccessDenied);
-    return;
-  }
-
-  // The command line becomes the words after the program's own name; there
-  // is no shell, so nothing in it is special but the spaces.
   char words[Text<126>::Capacity() + 1];
   commandLine.CopyTo(words, sizeof words);
   char* argv[MaxArguments + 2];
-  int argc = 0;
-  argv[argc++] = program;
-  for (char* p = words; *p && argc <= MaxArguments;) {
-    while (*p == ' ' || *p == '\t') *p++ = '\0';
-    if (!*p) break;
-    argv[argc++] = p;
-    while (*p && *p != ' ' && *p != '\t') ++p;
-  }
-  argv[argc] = nullptr;
-
+  argv[0] = program;
+  SplitWords(words, argv + 1, MaxArguments);
   char directory[HostPathMax];
   CurrentHostDirectory(directory);
-
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    SetIoError(DosErrorFromHost(errno, HostOp::Other));
-    return;
-  }
-  // While the program runs it owns the terminal, and Ctrl-C is its own, as
-  // system() arranges for the shell it starts.
-  struct sigaction ignore = {}, oldInt, oldQuit;
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
-  Host* host = Pc().TheHost;
-  if (host) host->Suspend();
-
-  pid_t child = fork();
-  if (child == 0) RunChild(program, argv, directory, report[1]);
-  close(report[1]);
-  int error = 0;
-  if (child < 0) {
-    error = errno;
-  } else {
-    ssize_t got;
-    do {
-      got = read(report[0], &error, sizeof error);
-    } while (got < 0 && errno == EINTR);
-    if (got != static_cast<ssize_t>(sizeof error)) error = 0;
-    int status;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  close(report[0]);
-
-  if (host) host->Resume();
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
   // A file the host cannot run as a program is refused like one that may not
   // be run.
-  if (error) SetIoError(error == ENOEXEC ? uint16_t{AccessDenied} : DosErrorFromHost(error, HostOp::Other));
+  if (int error = RunToEnd(program, argv, directory))
+    SetIoError(error == ENOEXEC ? uint16_t{AccessDenied} : DosErrorFromHost(error, HostOp::Other));
 }
 
 void EndProgram(int exitCode) {

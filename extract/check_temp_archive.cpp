@@ -12,14 +12,24 @@ namespace {
 
 constexpr uint16_t Unit = 0x0202;
 
+// One number per checked call, so the failure message names the step.
+enum Place : uint16_t {
+  OpenArchive = 1,
+  MeasureArchive = 2,
+  ReadIndexLow = 3,
+  ReadIndexHigh = 4,
+  CloseArchive = 5,
+  ShortPayload = 6,
+};
+
 }  // namespace
 
 void CheckTempArchive() {
   RecordFile archive;
   OpenRecordFile(archive, FileName(TempArchiveName), 1);
-  CheckIo({Unit, 1});
+  CheckIo({Unit, OpenArchive});
   int32_t size = RecordCount(archive);
-  CheckIo({Unit, 2});
+  CheckIo({Unit, MeasureArchive});
   // An empty payload is no error: the installer ends quietly, leaving the
   // screen and the empty archive as they are.
   if (size == 0) EndProgram(0);
@@ -29,13 +39,13 @@ void CheckTempArchive() {
   uint8_t low = 0;
   uint8_t high = 0;
   ReadRecords(archive, &low, 1);
-  CheckIo({Unit, 3});
+  CheckIo({Unit, ReadIndexLow});
   ReadRecords(archive, &high, 1);
-  CheckIo({Unit, 4});
+  CheckIo({Unit, ReadIndexHigh});
   [[maybe_unused]] uint16_t fileAllocationIndex = static_cast<uint16_t>(low | high << 8);
 
   CloseFile(archive);
-  CheckIo({Unit, 5});
+  CheckIo({Unit, CloseArchive});
 
   // A payload cut short (an interrupted download) would be unpacked with its
   // missing end read as byte 26, a failure that looks like success; it stops
@@ -48,7 +58,7 @@ void CheckTempArchive() {
   if (needed > size) {
     SetIoError(ShortRead);
     NoteShortPayload(FileName(TempArchiveName), size, needed);
-    CheckIo({Unit, 6});
+    CheckIo({Unit, ShortPayload});
   }
 }
 

@@ -23,8 +23,6 @@ enum Place : uint16_t {
   EraseWidened = 9,
 };
 
-void Check(Place place) { CheckIo(CallSite{Unit, place}); }
-
 constexpr int BlockWords = 2048;
 
 }  // namespace
@@ -42,9 +40,9 @@ void ConvertUnderscoreFile(Text<79> itemName, Text<79> convertedName) {
   RecordFile widened;
   RecordFile scratch;
   OpenRecordFile(widened, itemName, 2);
-  Check(OpenWidened);
+  CheckIo({Unit, OpenWidened});
   CreateTempRecordFile(scratch, ConversionScratchName, 1);
-  Check(CreateScratch);
+  CheckIo({Unit, CreateScratch});
 
   // Both blocks are held at once; the words are read as bytes, low byte
   // first, so the result does not depend on the host's byte order.
@@ -53,28 +51,28 @@ void ConvertUnderscoreFile(Text<79> itemName, Text<79> convertedName) {
   for (;;) {
     int32_t words = 0;
     ReadRecords(widened, wordBlock, BlockWords, &words);
-    Check(ReadWords);
+    CheckIo({Unit, ReadWords});
     for (int32_t i = 0; i < words; ++i) {
       auto word = static_cast<uint16_t>(wordBlock[2 * i] | wordBlock[2 * i + 1] << 8);
       byteBlock[i] = ReduceWord(word);
     }
     WriteRecords(scratch, byteBlock, words);
-    Check(WriteBytes);
+    CheckIo({Unit, WriteBytes});
     bool atEnd = RecordFileAtEnd(widened);
-    Check(TestEnd);
+    CheckIo({Unit, TestEnd});
     if (atEnd) break;
   }
 
   CloseFile(widened);
-  Check(CloseWidened);
+  CheckIo({Unit, CloseWidened});
   CloseFile(scratch);
-  Check(CloseScratch);
+  CheckIo({Unit, CloseScratch});
   // The rename never replaces a file of the new name, so an existing one
   // stops the installer here with the converted bytes kept in the scratch file.
   RenameFile(scratch, convertedName);
-  Check(RenameScratch);
+  CheckIo({Unit, RenameScratch});
   EraseFile(widened);
-  Check(EraseWidened);
+  CheckIo({Unit, EraseWidened});
 }
 
 }  // namespace qvx

@@ -30,23 +30,21 @@ enum Place : uint16_t {
   EraseArchive = 12,
 };
 
-void Check(Place place) { CheckIo(CallSite{Unit, place}); }
-
 // The row's bytes are simply the next DataSize bytes of the archive: it is
 // read strictly in sequence, so where a row begins follows from the order of
 // the rows alone. Past the archive's end ReadChar gives 26, which fills the row.
 void ExtractFile(CharFile& archive, const PackageEntry& row) {
   CharFile item;
   CreateCharFile(item, row.ItemName);
-  Check(CreateItem);
+  CheckIo({Unit, CreateItem});
   for (int32_t bytesCopied = 1; bytesCopied <= row.DataSize; ++bytesCopied) {
     uint8_t byte = ReadChar(archive);
-    Check(ReadArchive);
+    CheckIo({Unit, ReadArchive});
     WriteChar(item, byte);
-    Check(WriteItem);
+    CheckIo({Unit, WriteItem});
   }
   CloseFile(item);
-  Check(CloseItem);
+  CheckIo({Unit, CloseItem});
 
   if (IsWidenedName(row.ItemName)) ConvertUnderscoreFile(row.ItemName, ConvertedName(row.ItemName));
 }
@@ -55,15 +53,15 @@ void ExtractFile(CharFile& archive, const PackageEntry& row) {
 // the lookup and the creation happen with the destination current.
 void EnterDirectory(const String& destination, const PackageEntry& row) {
   ChangeDirectory(destination);
-  Check(BackToDestination);
+  CheckIo({Unit, BackToDestination});
   // Any entry of that name counts, an ordinary file too; changing into a file
   // then fails with path not found.
   if (FindEntry(row.ItemName) != 0) {
     MakeDirectory(row.ItemName);
-    Check(MakeItemDirectory);
+    CheckIo({Unit, MakeItemDirectory});
   }
   ChangeDirectory(row.ItemName);
-  Check(EnterItemDirectory);
+  CheckIo({Unit, EnterItemDirectory});
 }
 
 }  // namespace
@@ -75,10 +73,10 @@ void ExtractPackage(String destination) {
   // start; it stays open, and is read only forward, until every row is done.
   CharFile archive;
   OpenCharFile(archive, TempArchiveName);
-  Check(OpenArchive);
+  CheckIo({Unit, OpenArchive});
   String startDirectory = CurrentDirectory();
   ChangeDirectory(destination);
-  Check(EnterDestination);
+  CheckIo({Unit, EnterDestination});
   ClearMessageWindow();
 
   for (int n = 1; n <= PackageRowCount; ++n) {
@@ -96,13 +94,13 @@ void ExtractPackage(String destination) {
   FinishProgress();
 
   CloseFile(archive);
-  Check(CloseArchive);
+  CheckIo({Unit, CloseArchive});
   // The start directory carries its drive letter, so the drive comes back too,
   // and the archive is erased by the name it was opened with.
   ChangeDirectory(startDirectory);
-  Check(BackToStart);
+  CheckIo({Unit, BackToStart});
   EraseFile(archive);
-  Check(EraseArchive);
+  CheckIo({Unit, EraseArchive});
   ShowCompletion();
 }
 

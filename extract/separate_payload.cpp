@@ -10,6 +10,20 @@ namespace qvx {
 namespace {
 
 constexpr uint16_t Unit = 0x0201;
+
+// One number per checked call, so the failure message names the step.
+enum Place : uint16_t {
+  OpenProgram = 1,
+  SeekPayload = 2,
+  MeasureProgram = 3,
+  CreateArchive = 4,
+  MeasureCopied = 5,
+  ReadBlock = 6,
+  WriteBlock = 7,
+  TestProgramEnd = 8,
+  CloseProgram = 9,
+  CloseArchive = 10,
+};
 constexpr int32_t BlockSize = 2048;
 
 }  // namespace
@@ -21,37 +35,37 @@ void SeparatePayload(int32_t payloadStart) {
   FileName sourceName = OwnProgramPath();
 
   OpenRecordFile(source, sourceName, 1);
-  CheckIo({Unit, 1});
+  CheckIo({Unit, OpenProgram});
   SeekRecord(source, payloadStart);
-  CheckIo({Unit, 2});
+  CheckIo({Unit, SeekPayload});
   int32_t payloadLength = RecordCount(source) - payloadStart;
-  CheckIo({Unit, 3});
+  CheckIo({Unit, MeasureProgram});
   CreateTempRecordFile(target, FileName(TempArchiveName), 1);
-  CheckIo({Unit, 4});
+  CheckIo({Unit, CreateArchive});
 
   for (;;) {
     // The copied count is the size of what the archive holds, not a counter
     // of our own, so the next block always follows the last byte written.
     int32_t copied = RecordCount(target);
-    CheckIo({Unit, 5});
+    CheckIo({Unit, MeasureCopied});
     int32_t blockLength = payloadLength - copied < BlockSize ? payloadLength - copied : BlockSize;
     // A program file shorter than the payload start gives a negative length,
     // which no read can satisfy: the copy stops at its first read.
     ReadRecords(source, block, blockLength);
-    CheckIo({Unit, 6});
+    CheckIo({Unit, ReadBlock});
     WriteRecords(target, block, blockLength);
-    CheckIo({Unit, 7});
+    CheckIo({Unit, WriteBlock});
     // The end comes from the source's position, after the transfer, so an
     // empty payload still makes one transfer of nothing.
     bool atEnd = RecordFileAtEnd(source);
-    CheckIo({Unit, 8});
+    CheckIo({Unit, TestProgramEnd});
     if (atEnd) break;
   }
 
   CloseFile(source);
-  CheckIo({Unit, 9});
+  CheckIo({Unit, CloseProgram});
   CloseFile(target);
-  CheckIo({Unit, 10});
+  CheckIo({Unit, CloseArchive});
 }
 
 }  // namespace qvx

@@ -65,6 +65,8 @@ class Terminal final : public Host {
   void Arrived(const uint8_t* bytes, int n);
   bool ReadInput();
   void Wait(uint64_t until, bool forKey);
+  uint64_t WakeAt(uint64_t now, uint64_t until, bool blinking) const;
+  void Sleep(uint64_t now, uint64_t wake);
   bool ChildScreenStays(const Machine& pc) const;
   bool SizeFits() const {
     return Columns == 0 || Rows == 0 || (Columns >= ScreenColumns && Rows >= ScreenRows);
@@ -233,6 +235,42 @@ bool Terminal::ReadInput() {
   return true;
 }
 
+// The first moment a wait must act: its end, the next blink flip while
+// blinking cells show, or when a half-typed escape sequence settles.
+uint64_t Terminal::WakeAt(uint64_t now, uint64_t until, bool blinking) const {
+  uint64_t wake = until;
+  if (blinking && NextBlinkFlip(now) < wake) wake = NextBlinkFlip(now);
+  uint64_t keyDeadline = LiveKeys ? Keys.Deadline() : 0;
+  if (keyDeadline && keyDeadline < wake) wake = keyDeadline;
+  return wake;
+}
+
+// Sleeps until a signal, typed input or the wake time, and takes in what
+// came.
+void Terminal::Sleep(uint64_t now, uint64_t wake) {
+  pollfd fds[2];
+  nfds_t count = 0;
+  if (SignalWakeFd() >= 0) fds[count++] = pollfd{SignalWakeFd(), POLLIN, 0};
+  int input = -1;
+  if (!InputEnded) {
+    input = static_cast<int>(count);
+    fds[count++] = pollfd{STDIN_FILENO, POLLIN, 0};
+  }
+  timespec timeout;
+  timespec* limit = nullptr;
+  if (wake != Forever) {
+    uint64_t left = wake > now ? wake - now : 0;
+    timeout.tv_sec = static_cast<time_t>(left / Second);
+    timeout.tv_nsec = static_cast<long>(left % Second);
+    limit = &timeout;
+  }
+  int ready = ppoll(fds, count, limit, nullptr);
+  // The pipe is emptied before the flags are looked at, so a signal that
+  // comes meanwhile leaves a byte that wakes the next poll.
+  if (ready > 0 && SignalWakeFd() >= 0 && fds[0].revents) DrainSignalWake();
+  if (ready > 0 && input >= 0 && fds[input].revents) ReadInput();
+}
+
 void Terminal::Wait(uint64_t until, bool forKey) {
   for (;;) {
     TakeEvents();
@@ -243,33 +281,8 @@ void Terminal::Wait(uint64_t until, bool forKey) {
     }
     uint64_t now = Now();
     if (now >= until) return;
-    uint64_t deadline = until;
     bool blinking = Shown && Fits && !ChildScreen && Screen.Blinking();
-    if (blinking && NextBlinkFlip(now) < deadline) deadline = NextBlinkFlip(now);
-    uint64_t keyDeadline = LiveKeys ? Keys.Deadline() : 0;
-    if (keyDeadline && keyDeadline < deadline) deadline = keyDeadline;
-
-    pollfd fds[2];
-    nfds_t count = 0;
-    if (SignalWakeFd() >= 0) fds[count++] = pollfd{SignalWakeFd(), POLLIN, 0};
-    int input = -1;
-    if (!InputEnded) {
-      input = static_cast<int>(count);
-      fds[count++] = pollfd{STDIN_FILENO, POLLIN, 0};
-    }
-    timespec timeout;
-    timespec* limit = nullptr;
-    if (deadline != Forever) {
-      uint64_t left = deadline > now ? deadline - now : 0;
-      timeout.tv_sec = static_cast<time_t>(left / Second);
-      timeout.tv_nsec = static_cast<long>(left % Second);
-      limit = &timeout;
-    }
-    int ready = ppoll(fds, count, limit, nullptr);
-    // The pipe is emptied before the flags are looked at, so a signal that
-    // comes meanwhile leaves a byte that wakes the next poll.
-    if (ready > 0 && SignalWakeFd() >= 0 && fds[0].revents) DrainSignalWake();
-    if (ready > 0 && input >= 0 && fds[input].revents) ReadInput();
+    Sleep(now, WakeAt(now, until, blinking));
     if (blinking && Now() >= NextBlinkFlip(now)) {
       Draw();
       Out.Flush();

@@ -34,8 +34,9 @@ int Cp437FromUnicode(uint32_t codePoint) {
   return -1;
 }
 
-int EncodeUtf8(uint32_t cp, uint8_t* out) {
-  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+int EncodeUtf8(uint32_t codePoint, uint8_t* out) {
+  bool valid = (codePoint < 0xD800 || codePoint > 0xDFFF) && codePoint <= 0x10FFFF;
+  uint32_t cp = valid ? codePoint : 0xFFFD;
   if (cp < 0x80) {
     out[0] = static_cast<uint8_t>(cp);
     return 1;

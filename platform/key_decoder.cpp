@@ -142,29 +142,12 @@ void KeyDecoder::Ground(uint8_t byte, uint64_t now, Keys& out) {
 
 // A byte that stands for itself: a character, Enter, Backspace, a control key.
 void KeyDecoder::Text(uint8_t byte, Keys& out) {
-  if (Utf8Left > 0) {
-    if ((byte & 0xC0) == 0x80) {
-      Utf8Value = (Utf8Value << 6) | (byte & 0x3Fu);
-      if (--Utf8Left > 0) return;
-      // Overlong forms and surrogates are no characters.
-      static constexpr uint32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
-      if (Utf8Value < Least[Utf8Length] || (Utf8Value >= 0xD800 && Utf8Value <= 0xDFFF)) return;
-      int code = Cp437FromUnicode(Utf8Value);
-      if (code >= 0) out.Add(Character(static_cast<uint8_t>(code)));
-      return;
-    }
-    // A character cut short is dropped; the byte that cut it counts on its own.
-    Utf8Left = 0;
-  }
+  if (Utf8Left > 0 && ContinueUtf8(byte, out)) return;
   bool afterCr = AfterCr;
   AfterCr = byte == 0x0D;
   if (byte >= 0x80) {
-    if (byte >= 0xC2 && byte <= 0xDF) Utf8Left = 1;
-    if (byte >= 0xE0 && byte <= 0xEF) Utf8Left = 2;
-    if (byte >= 0xF0 && byte <= 0xF4) Utf8Left = 3;
-    Utf8Length = static_cast<uint8_t>(Utf8Left + 1);
-    Utf8Value = byte & (0x3Fu >> Utf8Left);
-    return;  // a byte that starts no character is ignored
+    BeginUtf8(byte);
+    return;
   }
   switch (byte) {
     case 0x0A:
@@ -182,67 +165,104 @@ void KeyDecoder::Text(uint8_t byte, Keys& out) {
   }
 }
 
+void KeyDecoder::BeginUtf8(uint8_t byte) {
+  Utf8Left = 0;
+  if (byte >= 0xC2 && byte <= 0xDF) Utf8Left = 1;
+  if (byte >= 0xE0 && byte <= 0xEF) Utf8Left = 2;
+  if (byte >= 0xF0 && byte <= 0xF4) Utf8Left = 3;
+  Utf8Length = static_cast<uint8_t>(Utf8Left + 1);
+  Utf8Value = byte & (0x3Fu >> Utf8Left);
+  // A byte that starts no character is ignored.
+}
+
+bool KeyDecoder::ContinueUtf8(uint8_t byte, Keys& out) {
+  if ((byte & 0xC0) != 0x80) {
+    // A character cut short is dropped; the byte that cut it counts on its own.
+    Utf8Left = 0;
+    return false;
+  }
+  Utf8Value = (Utf8Value << 6) | (byte & 0x3Fu);
+  if (--Utf8Left > 0) return true;
+  // Overlong forms and surrogates are no characters.
+  static constexpr uint32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (Utf8Value < Least[Utf8Length] || (Utf8Value >= 0xD800 && Utf8Value <= 0xDFFF)) return true;
+  int code = Cp437FromUnicode(Utf8Value);
+  if (code >= 0) out.Add(Character(static_cast<uint8_t>(code)));
+  return true;
+}
+
 void KeyDecoder::Sequence(uint8_t byte, uint64_t now, Keys& out) {
+  bool taken = false;
   switch (At) {
     case State::Escape:
-      if (byte == '[') {
-        At = State::Csi;
-        return;
-      }
-      if (byte == 'O') {
-        At = State::Ss3;
-        return;
-      }
-      if (uint8_t scan = AltScan(byte)) {
-        At = State::Ground;
-        out.Add(Extended(scan));
-        return;
-      }
-      // Nothing continues: the Escape was a key of its own, and so is this byte.
-      At = State::Ground;
-      out.Add(Character(27));
-      Ground(byte, now, out);
+      AfterEscape(byte, now, out);
       return;
     case State::Csi:
     case State::Ss3:
-      if (At == State::Csi && ParamCount == 0 && !ParamsOverflow && byte == '[') {
-        At = State::LinuxFunction;
-        return;
-      }
-      if (byte >= 0x20 && byte <= 0x3F) {
-        if (ParamCount < SequenceMax)
-          Params[ParamCount++] = byte;
-        else
-          ParamsOverflow = true;
-        return;
-      }
-      if (byte >= 0x40 && byte <= 0x7E) {
-        State was = At;
-        At = State::Ground;
-        if (!ParamsOverflow) {
-          if (was == State::Csi)
-            FinishCsi(byte, out);
-          else
-            FinishSs3(byte, out);
-        }
-        return;
-      }
+      taken = InSequence(byte, out);
       break;
     case State::LinuxFunction:
-      // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
-      if (byte >= 0x20 && byte <= 0x7E) {
-        At = State::Ground;
-        if (byte >= 'A' && byte <= 'E') out.Add(Extended(static_cast<uint8_t>(F1 + (byte - 'A'))));
-        return;
-      }
+      taken = InLinuxFunction(byte, out);
       break;
     case State::Ground:
       break;
   }
+  if (taken) return;
   // A byte that cannot be part of a sequence ends it unfinished; the sequence
   // names no key, and the byte counts on its own.
   At = State::Ground;
   Ground(byte, now, out);
+}
+
+void KeyDecoder::AfterEscape(uint8_t byte, uint64_t now, Keys& out) {
+  if (byte == '[') {
+    At = State::Csi;
+    return;
+  }
+  if (byte == 'O') {
+    At = State::Ss3;
+    return;
+  }
+  At = State::Ground;
+  if (uint8_t scan = AltScan(byte)) {
+    out.Add(Extended(scan));
+    return;
+  }
+  // Nothing continues: the Escape was a key of its own, and so is this byte.
+  out.Add(Character(27));
+  Ground(byte, now, out);
+}
+
+bool KeyDecoder::InSequence(uint8_t byte, Keys& out) {
+  if (At == State::Csi && ParamCount == 0 && !ParamsOverflow && byte == '[') {
+    At = State::LinuxFunction;
+    return true;
+  }
+  if (byte >= 0x20 && byte <= 0x3F) {
+    if (ParamCount < SequenceMax)
+      Params[ParamCount++] = byte;
+    else
+      ParamsOverflow = true;
+    return true;
+  }
+  if (byte < 0x40 || byte > 0x7E) return false;
+  // The final byte: a sequence too long to hold names no key.
+  State was = At;
+  At = State::Ground;
+  if (ParamsOverflow) return true;
+  if (was == State::Csi)
+    FinishCsi(byte, out);
+  else
+    FinishSs3(byte, out);
+  return true;
+}
+
+bool KeyDecoder::InLinuxFunction(uint8_t byte, Keys& out) {
+  // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+  if (byte < 0x20 || byte > 0x7E) return false;
+  At = State::Ground;
+  if (byte >= 'A' && byte <= 'E') out.Add(Extended(static_cast<uint8_t>(F1 + (byte - 'A'))));
+  return true;
 }
 
 void KeyDecoder::FinishCsi(uint8_t final, Keys& out) {

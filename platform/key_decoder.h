@@ -46,7 +46,16 @@ class KeyDecoder {
 
   void Ground(uint8_t byte, uint64_t now, Keys& out);
   void Text(uint8_t byte, Keys& out);
+  void BeginUtf8(uint8_t byte);
+  // Takes a byte while a UTF-8 character is under way; false when the byte
+  // continues none and counts on its own.
+  bool ContinueUtf8(uint8_t byte, Keys& out);
   void Sequence(uint8_t byte, uint64_t now, Keys& out);
+  void AfterEscape(uint8_t byte, uint64_t now, Keys& out);
+  // A byte of a CSI or SS3 sequence, or of the Linux console's function keys;
+  // false when it cannot be part of one.
+  bool InSequence(uint8_t byte, Keys& out);
+  bool InLinuxFunction(uint8_t byte, Keys& out);
   void FinishCsi(uint8_t final, Keys& out);
   void FinishSs3(uint8_t final, Keys& out);
   void Settle(Keys& out);

@@ -12,6 +12,12 @@ namespace qvx {
 // it is named "@:\" and its file name, a name that only the file services'
 // opens for reading understand and that reaches nothing else.
 String OwnProgramPath();
+// OwnProgramPath on a drive, for a program that reads the files beside it:
+// on the emulated PC an executable that lies in no mapped drive (or too deep
+// in one) first gets a drive of its own, the last free letter from Z: down
+// to D: mapped onto its host directory, and is named on it ("Z:\QVX-INFO.EXE").
+// The "@:\" name still when no letter is free.
+String OwnProgramPathOnDrive();
 // True, with hostPath set to the executable, when the name is the "@:\" name
 // that OwnProgramPath gives (case ignored, perhaps cut to a file name).
 bool OwnProgramHostPath(const uint8_t* name, int length, char* hostPath);

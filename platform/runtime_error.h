@@ -11,6 +11,11 @@ namespace qvx {
 // per source file, Place a number per call site in it. Stable across builds,
 // unlike a memory address.
 //   installer 01xx, extract 02xx, screen 03xx, platform 04xx, viewer 05xx.
+// A file that checks writes its number once and its places as a table, and
+// each call names its place:
+//   constexpr uint16_t Unit = 0x0203;
+//   enum Place : uint16_t { OpenArchive = 1, ... };
+//   CheckIo({Unit, OpenArchive});
 struct CallSite {
   uint16_t Unit;
   uint16_t Place;
@@ -25,6 +30,7 @@ enum DosError : uint16_t {
   InvalidHandle = 6,  // a file that is not open
   InvalidDrive = 15,
   NotSameDevice = 17,
+  NoMoreFiles = 18,  // a directory search found nothing (more)
   ShortRead = 100,
   ShortWrite = 101,
   WriteProtected = 150,

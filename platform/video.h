@@ -6,6 +6,11 @@
 
 namespace qvx {
 
+// The colour text page: 80 columns by 25 rows of cells, two bytes each.
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
+constexpr int VideoBytes = ScreenColumns * ScreenRows * 2;  // 4000
+
 // The 4000 bytes of the colour text page, cells row by row (character, then
 // attribute). Writing here leaves the cursor and TextAttribute alone.
 uint8_t* TextVideoMemory();

@@ -18,16 +18,74 @@ constexpr uint8_t BackspaceKey = 8;
 constexpr uint8_t EnterKey = 13;
 constexpr uint8_t MaskCharacter = 254;
 
+// A field while it reads keys: its look, its cells, and the key read at
+// each position.
+struct Field {
+  uint8_t FillColour;
+  uint8_t TextColour;
+  uint8_t Background;
+  uint8_t FillCharacter;
+  bool Echo;
+  int Cells;
+  int Position = 1;
+  bool EnterRead = false;
+  uint8_t Slots[FieldSlots + 1] = {};  // 1-based like the positions; slot 0 is never used
+};
+
+// The fill over the field's cells, then the initial characters in them.
+void DrawField(Field& f, uint8_t column, uint8_t row, const String& value, int initial) {
+  SetTextColours(f.FillColour, f.Background);
+  MoveCursor(column, row);
+  for (int i = 0; i < f.Cells; ++i) ConsoleWrite(f.FillCharacter);
+  MoveCursor(column, row);
+  if (initial == 0) return;
+  SetTextColours(f.TextColour, f.Background);
+  for (int i = 0; i < initial; ++i) {
+    ConsoleWrite(value[i]);
+    f.Slots[i + 1] = value[i];
+  }
+  f.Position = initial + 1;
+}
+
+// Backspace: the last character goes, and its cell shows the fill again.
+void EraseLast(Field& f) {
+  MoveCursor(CursorColumn() - 1, CursorRow());
+  SetTextColours(f.FillColour, f.Background);
+  ConsoleWrite(f.FillCharacter);
+  MoveCursor(CursorColumn() - 1, CursorRow());
+  f.Slots[f.Position] = 0;
+  --f.Position;
+}
+
+void TakeFieldKey(Field& f, uint8_t code) {
+  f.Slots[f.Position] = code;
+  bool ignored = false;
+  if (code == ExtendedKey) {
+    TakeKey();  // the scan code, which must not reach the next read
+    ignored = true;
+  }
+  if (code == EnterKey) f.EnterRead = true;
+  if (code == BackspaceKey) {
+    if (f.Position > 1) EraseLast(f);
+    ignored = true;
+  }
+  SetTextColours(f.TextColour, f.Background);
+  // A full field keeps taking keys into the slot behind its last character,
+  // each replacing the one before, without showing them.
+  if (!ignored && f.Position <= f.Cells) {
+    ConsoleWrite(f.Echo || f.EnterRead ? code : MaskCharacter);
+    ++f.Position;
+  }
+}
+
 }  // namespace
 
 void ReadInputField(uint8_t column, uint8_t row, int16_t width, uint8_t fillColour, uint8_t textColour,
                     uint8_t background, uint8_t fillCharacter, uint8_t echo, String& value) {
-  // 1-based like the positions; slot 0 is never used.
-  uint8_t slots[FieldSlots + 1] = {};
-
   // The buffer bounds the field: a wider field could move the position past
   // the last slot.
   int cells = width > FieldMostCharacters ? FieldMostCharacters : width;
+  Field f{fillColour, textColour, background, fillCharacter, echo != 0, cells};
 
   // A field with cells shows no more than it can hold, so that what Enter
   // gives back is always exactly what the field shows; a field without cells
@@ -35,60 +93,20 @@ void ReadInputField(uint8_t column, uint8_t row, int16_t width, uint8_t fillColo
   int initial = value.Size();
   if (cells >= 1 && initial > cells) initial = cells;
   if (initial > FieldMostCharacters) initial = FieldMostCharacters;
+  DrawField(f, column, row, value, initial);
 
-  SetTextColours(fillColour, background);
-  MoveCursor(column, row);
-  for (int i = 0; i < cells; ++i) ConsoleWrite(fillCharacter);
-  MoveCursor(column, row);
-
-  int position = 1;
-  if (initial > 0) {
-    SetTextColours(textColour, background);
-    for (int i = 0; i < initial; ++i) {
-      ConsoleWrite(value[i]);
-      slots[i + 1] = value[i];
-    }
-    position = initial + 1;
-  }
-
-  bool enterRead = false;
   for (;;) {
-    if (!KeyWaiting()) {
-      // Keys typed ahead of the Enter are still handled; the field ends only
-      // once the keyboard has nothing more.
-      if (enterRead) break;
+    if (KeyWaiting()) {
+      TakeFieldKey(f, TakeKey());
       continue;
     }
-    uint8_t code = TakeKey();
-    slots[position] = code;
-    bool ignored = false;
-    if (code == ExtendedKey) {
-      TakeKey();  // the scan code, which must not reach the next read
-      ignored = true;
-    }
-    if (code == EnterKey) enterRead = true;
-    if (code == BackspaceKey) {
-      if (position > 1) {
-        MoveCursor(CursorColumn() - 1, CursorRow());
-        SetTextColours(fillColour, background);
-        ConsoleWrite(fillCharacter);
-        MoveCursor(CursorColumn() - 1, CursorRow());
-        slots[position] = 0;
-        --position;
-      }
-      ignored = true;
-    }
-    SetTextColours(textColour, background);
-    // A full field keeps taking keys into the slot behind its last character,
-    // each replacing the one before, without showing them.
-    if (!ignored && position <= cells) {
-      ConsoleWrite(echo != 0 || enterRead ? code : MaskCharacter);
-      ++position;
-    }
+    // Keys typed ahead of the Enter are still handled; the field ends only
+    // once the keyboard has nothing more.
+    if (f.EnterRead) break;
   }
 
   value.Clear();
-  for (int p = 1; p <= position && slots[p] != EnterKey; ++p) value.Append(slots[p]);
+  for (int p = 1; p <= f.Position && f.Slots[p] != EnterKey; ++p) value.Append(f.Slots[p]);
 }
 
 }  // namespace qvx

@@ -56,10 +56,10 @@ ReleaseInfoRecord DecodeReleaseInfo(const uint8_t* bytes) {
   return r;
 }
 
-void EncodeReleaseInfo(const ReleaseInfoRecord& r, uint8_t* bytes) {
-  EncodeText(r.ReleaserName, bytes);
-  EncodeText(r.ReleaseTime, bytes + ReleaseTimeAt);
-  EncodeText(r.ReleaseDate, bytes + ReleaseDateAt);
+void EncodeReleaseInfo(const ReleaseInfoRecord& info, uint8_t* bytes) {
+  EncodeText(info.ReleaserName, bytes);
+  EncodeText(info.ReleaseTime, bytes + ReleaseTimeAt);
+  EncodeText(info.ReleaseDate, bytes + ReleaseDateAt);
 }
 
 PackageEntry PackageRow(int n) { return DecodeEntry(Package().Table[n - 1]); }

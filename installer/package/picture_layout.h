@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/video.h"
+
 namespace qvx {
 
 // A cell, (column, row) counted from 1 at the top left of the 80x25 screen.
@@ -28,8 +30,9 @@ struct ScreenArea {
   }
 };
 
-constexpr int PictureColumns = 80;
-constexpr int PictureRows = 25;
+// The picture fills the text page.
+constexpr int PictureColumns = ScreenColumns;
+constexpr int PictureRows = ScreenRows;
 constexpr uint8_t BlinkBit = 0x80;  // of an attribute; no cell of a picture has it
 
 // The stage markers: character 254, red on black (04h) while the stage is

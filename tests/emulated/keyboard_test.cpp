@@ -31,7 +31,7 @@ struct Transcript {
 
 void Play(TestMachine& m, const Transcript& t) {
   m.Host.Paced = t.Paced;
-  for (BiosKey k : t.Keys) m.Host.Keys.push_back(k);
+  for (BiosKey k : t.Keys) m.Host.Press(k);
   std::string steps = t.Steps;
   size_t at = 0;
   int n = 0;
@@ -107,7 +107,7 @@ TEST(Keyboard, PipedKeysReachTheWaitTheyWereTypedFor) {
   EXPECT_EQ(testing::PollLikeTheField(), "C:\\GAMES\r");
   EXPECT_EQ(testing::WaitForAnyKey(), 'k');
   EXPECT_EQ(testing::WaitForAnyKey(), 'k');
-  EXPECT_TRUE(m.Host.Keys.empty());
+  EXPECT_EQ(m.Host.KeysLeft(), 0u);
 }
 
 TEST(Keyboard, SigintIsCtrlBreakAtTheNextKeyboardCall) {
@@ -126,76 +126,44 @@ TEST(Keyboard, SigintIsCtrlBreakAtTheNextKeyboardCall) {
   EXPECT_EQ(screen.Rows[0].substr(0, 3), "^C ");
 }
 
-// A keyboard whose keys arrive at given times on a virtual clock.
-class LiveHost final : public Host {
- public:
-  struct Arrival {
-    uint64_t At;
-    BiosKey Key;
-  };
-  std::deque<Arrival> Arrivals;
-  uint64_t Clock = 0;
-  int Presents = 0, Idles = 0, Reads = 0;
-
-  void Present(const Machine&) override { ++Presents; }
-  KeyPoll ReadKey(BiosKey& key, bool) override {
-    ++Reads;
-    if (Arrivals.empty() || Arrivals.front().At > Clock) return KeyPoll::Nothing;
-    key = Arrivals.front().Key;
-    Arrivals.pop_front();
-    return KeyPoll::Key;
-  }
-  bool PacedKeys() const override { return false; }
-  uint64_t Now() override { return Clock; }
-  void SleepUntil(uint64_t when) override { Clock = std::max(Clock, when); }
-  void IdleUntil(uint64_t when) override {
-    ++Idles;
-    // Woken early by a key that arrives within the wait.
-    if (!Arrivals.empty() && Arrivals.front().At < when) when = std::max(Clock, Arrivals.front().At);
-    SleepUntil(when);
-  }
-};
-
+// A live keyboard whose keys arrive at given times on the virtual clock.
 TEST(Keyboard, LivePollsSleepUntilAKeyArrives) {
-  LiveHost host;
-  host.Arrivals.push_back({100'000'000, K('q')});  // a tenth of a second
-  ResetMachine(&host);
+  TestMachine m;
+  m.Host.Paced = false;
+  m.Host.Press(K('q'), 100'000'000);  // a tenth of a second
   int polls = 1;
   while (!KeyWaiting()) ++polls;
   EXPECT_EQ(TakeKey(), 'q');
   // The first empty poll answers at once; the next one sleeps until the key
   // comes, so the wait costs two polls, not a busy loop.
-  EXPECT_EQ(host.Clock, 100'000'000u);
+  EXPECT_EQ(m.Host.Clock, 100'000'000u);
   EXPECT_EQ(polls, 2);
-  EXPECT_EQ(host.Idles, 1);
-  EXPECT_GE(host.Presents, polls - 1);
-  ResetMachine(nullptr);
+  EXPECT_EQ(m.Host.Idles, 1);
+  EXPECT_GE(m.Host.Presents, polls - 1);
 }
 
 TEST(Keyboard, LiveTakeWaitsWithoutSpinning) {
-  LiveHost host;
-  host.Arrivals.push_back({50'000'000, X(0x3B)});
-  ResetMachine(&host);
+  TestMachine m;
+  m.Host.Paced = false;
+  m.Host.Press(X(0x3B), 50'000'000);
   EXPECT_EQ(TakeKey(), 0);
   EXPECT_TRUE(KeyWaiting());
   EXPECT_EQ(TakeKey(), 0x3B);
-  EXPECT_EQ(host.Clock, 50'000'000u);
-  EXPECT_LE(host.Reads, 10);
-  ResetMachine(nullptr);
+  EXPECT_EQ(m.Host.Clock, 50'000'000u);
+  EXPECT_LE(m.Host.Reads, 10);
 }
 
 TEST(Keyboard, TheQueueHolds16KeysAndLeavesTheRestWithTheHost) {
-  LiveHost host;
+  TestMachine m;
+  m.Host.Paced = false;
   std::string typed = "abcdefghijklmnopqrstuvwxyz";
-  for (char c : typed) host.Arrivals.push_back({0, K(c)});
-  ResetMachine(&host);
+  m.Host.Type(typed);
   EXPECT_TRUE(KeyWaiting());
   EXPECT_EQ(Pc().QueueCount, KeyQueueSize);
-  EXPECT_EQ(host.Arrivals.size(), typed.size() - KeyQueueSize);
+  EXPECT_EQ(m.Host.KeysLeft(), typed.size() - KeyQueueSize);
   std::string got;
   while (KeyWaiting()) got += static_cast<char>(TakeKey());
   EXPECT_EQ(got, typed);
-  ResetMachine(nullptr);
 }
 
 TEST(Keyboard, RaiseBreakEmptiesTheQueueAndQueuesTheBreakKey) {

@@ -20,26 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HandOverHost final : public Host {
- public:
-  std::string Log;
-  KeyPoll ReadKey(BiosKey&, bool) override { return KeyPoll::Ended; }
-  bool PacedKeys() const override { return true; }
-  uint64_t Now() override { return 0; }
-  void SleepUntil(uint64_t) override {}
-  void Suspend() override { Log += "suspend "; }
-  void Resume() override { Log += "resume "; }
-};
-
 class Process : public ::testing::Test {
  protected:
   testing::TestMachine machine;
-  HandOverHost host;
+  testing::RecordingHost& host = machine.Host;
 
   void SetUp() override {
-    // A fresh machine has no drive until C: is mapped to the test's own again.
-    ResetMachine(&host);
-    MapDrive('C', machine.DriveC.c_str());
     fs::create_directories(machine.DriveC + "/Tools");
     fs::create_directories(machine.DriveC + "/Work");
   }
@@ -129,6 +115,25 @@ TEST_F(Process, OwnProgramPathInsideAMappedDrive) {
   String own = OwnProgramPath();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(own.Chars), own.Size()),
             "E:\\" + exe.filename().string());
+}
+
+TEST_F(Process, OwnProgramPathOnDriveMapsTheLastFreeLetterOntoAProgramOutsideEveryDrive) {
+  fs::path exe = Exe();
+  std::string name = exe.filename().string();
+  auto Named = [](const String& s) { return std::string(reinterpret_cast<const char*>(s.Chars), s.Size()); };
+  MapDrive('Z', machine.DriveC.c_str());
+  EXPECT_EQ(Named(OwnProgramPathOnDrive()), "Y:\\" + name);
+  ASSERT_TRUE(DriveMapped('Y'));
+  // The program's files are now reached on the new drive like any other.
+  EXPECT_EQ(FindEntry(String(("Y:\\" + name).c_str())), 0);
+  // Once on a drive, nothing more is mapped.
+  EXPECT_EQ(Named(OwnProgramPathOnDrive()), "Y:\\" + name);
+  EXPECT_FALSE(DriveMapped('X'));
+
+  // With every letter taken the program keeps its own name.
+  UnmapAllDrives();
+  for (char letter = 'A'; letter <= 'Z'; ++letter) MapDrive(letter, machine.DriveC.c_str());
+  EXPECT_EQ(Named(OwnProgramPathOnDrive()), "@:\\" + name);
 }
 
 TEST_F(Process, EndProgramHandsTheHostBackAndExits) {

@@ -15,27 +15,14 @@
 namespace qvx {
 namespace {
 
-// Writes to standard output when it is handed back, so the order of that and
-// the failure message shows.
-class ShutdownMarkingHost final : public Host {
- public:
-  KeyPoll ReadKey(BiosKey&, bool) override { return KeyPoll::Ended; }
-  bool PacedKeys() const override { return true; }
-  uint64_t Now() override { return 0; }
-  void SleepUntil(uint64_t) override {}
-  void Shutdown() override {
-    ssize_t unused = write(STDOUT_FILENO, "[handed back]", 13);
-    (void)unused;
-  }
-};
-
 class RuntimeError : public ::testing::Test {
  protected:
   testing::TestMachine machine;
-  ShutdownMarkingHost host;
   std::string out = machine.DriveC + "/stdout.txt";
 
-  void SetUp() override { ResetMachine(&host); }
+  // The host's hand-back goes to standard output as it happens, so the order
+  // of that and the failure message shows.
+  void SetUp() override { machine.Host.LogTo = STDOUT_FILENO; }
   // Standard output of the statement, run in a child that must end with code.
   void Capture() {
     int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -60,7 +47,7 @@ TEST_F(RuntimeError, StopWritesTheMessageAfterHandingTheHostBack) {
   };
   for (const Case& c : cases) {
     EXPECT_EXIT((Capture(), RuntimeErrorStop(c.Code, c.Site)), ::testing::ExitedWithCode(c.Code), "");
-    EXPECT_EQ(Output(), std::string("[handed back]") + c.Message);
+    EXPECT_EQ(Output(), std::string("shutdown ") + c.Message);
   }
 }
 
@@ -69,7 +56,7 @@ TEST_F(RuntimeError, CheckStopsOnlyWhenACodeIsPending) {
   SetIoError(FileNotFound);
   SetIoError(PathNotFound);  // the first code since the last check stays
   EXPECT_EXIT((Capture(), CheckIo({0x0400, 2})), ::testing::ExitedWithCode(FileNotFound), "");
-  EXPECT_EQ(Output(), "[handed back]Runtime error 002 at 0400:0002.\r\n");
+  EXPECT_EQ(Output(), "shutdown Runtime error 002 at 0400:0002.\r\n");
   EXPECT_EQ(TakeIoResult(), FileNotFound);
   EXPECT_EQ(TakeIoResult(), 0);
 }

@@ -91,7 +91,6 @@ TEST(ScreenDump, FinishMachineWritesTheNamedFile) {
   ConsoleWrite("written");
   SetScreenDumpFile(path.c_str());
   FinishMachine();
-  SetScreenDumpFile(nullptr);
   testing::ScreenDumpFile dump = testing::ReadScreenDump(path);
   ASSERT_TRUE(dump.Read);
   EXPECT_EQ(dump.Rows[0].substr(0, 8), "written ");
@@ -109,7 +108,6 @@ TEST(ScreenDump, ARelativeNameIsTakenFromTheWorkingDirectoryWhenNamed) {
   SetScreenDumpFile("screen.txt");
   std::filesystem::current_path("/");
   FinishMachine();
-  SetScreenDumpFile(nullptr);
   std::filesystem::current_path(before);
   EXPECT_TRUE(testing::ReadScreenDump(m.DriveC + "/screen.txt").Read);
 }

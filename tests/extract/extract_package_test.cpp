@@ -305,7 +305,7 @@ TEST_F(ExtractPackageTest, FailuresStopAndLeaveWhatWasDone) {
     int ExitCode;
     const char* Message;
     Tree After;                 // the whole drive
-    std::string ReadOnly = "";  // made read-only before the run
+    std::string ReadOnly = "";  // NOLINT(readability-redundant-string-init): made read-only before the run
     bool NoArchive = false;
     rlim_t FileSizeLimit = 0;
   };

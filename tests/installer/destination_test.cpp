@@ -2,13 +2,11 @@
 // field shows when a path is refused, and the directory finally accepted.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "emulated/drives.h"
 #include "emulated/machine.h"
 #include "installer/run_installer.h"
 #include "platform/directories.h"
@@ -21,46 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestMachine;
 
-// A live keyboard: the typed keys have arrived by the time the installer
-// looks for keys. At a pause the user waits until all typed before has been
-// read, and the first look then finds nothing, as when the user watches the
-// field come back before typing again. The machine as it stood at every look
-// is kept, so a test can see the field while it reads keys.
-class TypistHost final : public Host {
- public:
-  std::deque<BiosKey> Keys;
-  std::vector<Machine> Seen;
-  std::vector<size_t> AfterPause;  // into Seen: the first look after each pause
-
-  KeyPoll ReadKey(BiosKey& key, bool) override {
-    if (Paused) AfterPause.push_back(Seen.size());
-    Paused = false;
-    Seen.push_back(Pc());
-    if (Keys.empty()) return KeyPoll::Ended;
-    key = Keys.front();
-    if (key.Code == 0 && key.Scan == PauseMark) {
-      if (Pc().QueueCount > 0) return KeyPoll::Nothing;
-      Keys.pop_front();
-      Paused = true;
-      return KeyPoll::Nothing;
-    }
-    Keys.pop_front();
-    return KeyPoll::Key;
-  }
-  bool PacedKeys() const override { return false; }
-  uint64_t Now() override { return 0; }
-  void SleepUntil(uint64_t) override {}
-
-  void Type(const std::string& text) {
-    for (unsigned char c : text) Keys.push_back(BiosKey{c, 0});
-  }
-  void Pause() { Keys.push_back(BiosKey{0, PauseMark}); }
-
- private:
-  static constexpr uint8_t PauseMark = 0xFF;  // no key has this scan code
-  bool Paused = false;
-};
-
 std::string Shown(const Machine& pc, int row, int column, int count) {
   std::string s;
   for (int c = column; c < column + count; ++c)
@@ -72,16 +30,17 @@ std::string AsString(const String& t) {
   return std::string(reinterpret_cast<const char*>(t.Chars), t.Size());
 }
 
+// A live keyboard: the typed keys have arrived by the time the installer
+// looks for keys. At a pause the user waits until all typed before has been
+// read, and the first look then finds nothing, as when the user watches the
+// field come back before typing again. The machine as it stood at every look
+// is kept, so a test can see the field while it reads keys.
 class Destination : public ::testing::Test {
  protected:
   Destination() {
-    // The watcher shows a fresh machine, which has no drive until C: is
-    // mapped to the test's own again.
-    ResetMachine(&Watcher);
-    MapDrive('C', Base.DriveC.c_str());
-    DestinationPath.Clear();
+    Watcher.Paced = false;
+    Watcher.KeepMachineAtReads = true;
   }
-  ~Destination() override { DestinationPath.Clear(); }
 
   void MakeHostDirectory(const std::string& below) { fs::create_directories(Base.DriveC + "/" + below); }
   void ChangeTo(const char* dosPath) {
@@ -92,15 +51,15 @@ class Destination : public ::testing::Test {
   // again after the n-th pause.
   std::string FieldAfterPause(size_t n) const {
     if (n >= Watcher.AfterPause.size()) return "no pause " + std::to_string(n);
-    std::string s = Shown(Watcher.Seen[Watcher.AfterPause[n]], 8, 37, 43);
+    std::string s = Shown(Watcher.AtReads[Watcher.AfterPause[n]], 8, 37, 43);
     for (char& c : s)
       if (static_cast<uint8_t>(c) == 176) c = '~';
     return s;
   }
   bool HostDirectory(const std::string& below) const { return fs::is_directory(Base.DriveC + "/" + below); }
 
-  TestMachine Base;  // a fresh machine and drive; the watcher then shows it
-  TypistHost Watcher;
+  TestMachine Base;  // a fresh machine and drive
+  testing::RecordingHost& Watcher = Base.Host;
 };
 
 std::string Field(const std::string& shown) { return shown + std::string(43 - shown.size(), '~'); }
@@ -117,8 +76,8 @@ TEST_F(Destination, UnderlineCursorWhileReadingHiddenAfter) {
   MakeHostDirectory("GAMES");
   Watcher.Type("C:\\GAMES\r");
   AcceptDestination();
-  ASSERT_FALSE(Watcher.Seen.empty());
-  for (const Machine& seen : Watcher.Seen) {
+  ASSERT_FALSE(Watcher.AtReads.empty());
+  for (const Machine& seen : Watcher.AtReads) {
     EXPECT_EQ(seen.CursorStart, 6);
     EXPECT_EQ(seen.CursorEnd, 7);
   }

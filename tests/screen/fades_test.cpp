@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "emulated/machine.h"
@@ -12,12 +11,9 @@ namespace qvx::testing {
 namespace {
 
 // Each test starts from the standard palette and a zeroed saved palette, as
-// a program does.
+// a program does: the test machine resets both.
 class FadesTest : public ::testing::Test {
  protected:
-  FadesTest() { std::memset(Palette, 0, sizeof Palette); }
-  ~FadesTest() override { std::memset(Palette, 0, sizeof Palette); }
-
   static void SetDac(int index, uint8_t red, uint8_t green, uint8_t blue) {
     Pc().Dac[index][0] = red;
     Pc().Dac[index][1] = green;
@@ -86,39 +82,19 @@ TEST_F(FadesTest, FadeOutThenFadeInBringsTheSavedPaletteBack) {
   for (int i = 0; i < 256; ++i) EXPECT_EQ(Dac(i), before[i]) << i;
 }
 
-// Shows the DAC at every retrace wait: what the user sees between two steps.
-class WatchingHost final : public Host {
- public:
-  std::vector<uint8_t> Seen;  // red of entry 7 at each new frame
-  uint64_t Clock = 0;
-  uint64_t LastFrame = ~uint64_t{0};
-
-  void Present(const Machine& pc) override {
-    if (pc.FramesSeen == LastFrame) return;
-    LastFrame = pc.FramesSeen;
-    Seen.push_back(pc.Dac[7][0]);
-  }
-  KeyPoll ReadKey(BiosKey&, bool) override { return KeyPoll::Ended; }
-  bool PacedKeys() const override { return true; }
-  uint64_t Now() override { return Clock; }
-  void SleepUntil(uint64_t when) override {
-    if (when > Clock) Clock = when;
-  }
-};
-
 TEST_F(FadesTest, AFullComponentReachesSixtyThreeAtStepSixtyThreeAndStays) {
-  WatchingHost host;
-  ResetMachine(&host);
+  // What the user sees between two steps: the DAC at every new frame.
+  machine_.Host.KeepFrames = true;
   Palette[7][0] = 63;
   SetDac(7, 0, 0, 0);
 
   FadeIn();
 
   // The value seen before step k + 1 is the one that step k left.
-  ASSERT_EQ(host.Seen.size(), 64u);
-  for (int k = 0; k < 64; ++k) EXPECT_EQ(host.Seen[k], k) << "after step " << k;
+  const std::vector<Machine>& frames = machine_.Host.Frames;
+  ASSERT_EQ(frames.size(), 64u);
+  for (int k = 0; k < 64; ++k) EXPECT_EQ(frames[k].Dac[7][0], k) << "after step " << k;
   EXPECT_EQ(Pc().Dac[7][0], 63);  // step 64 keeps it
-  ResetMachine(&machine_.Host);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ constexpr uint8_t TextAttr = 0x4F;  // white on red
 constexpr uint8_t BlankAttr = 0x07;
 
 // Keys in a string: a code 0 and the byte after it make one extended key.
-void TypeKeys(testing::ScriptedHost& host, const std::string& keys) {
+void TypeKeys(testing::RecordingHost& host, const std::string& keys) {
   for (size_t i = 0; i < keys.size(); ++i) {
     if (keys[i] == '\0' && i + 1 < keys.size()) {
       host.TypeExtended(static_cast<uint8_t>(keys[++i]));
@@ -138,7 +138,7 @@ TEST_P(InputField, GivesScreenAndValue) {
   EXPECT_EQ(CursorRow(), FieldRow);
   EXPECT_EQ(TextAttribute(), TextAttr);
   // Every key was read, the second codes of extended keys included.
-  EXPECT_TRUE(m.Host.Keys.empty());
+  EXPECT_EQ(m.Host.KeysLeft(), 0u);
   EXPECT_EQ(Pc().QueueCount, 0);
   EXPECT_FALSE(Pc().HalfReadKey);
 }

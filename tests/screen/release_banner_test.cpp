@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,25 +20,6 @@ namespace {
 
 using namespace std::string_literals;
 using testing::TestMachine;
-
-// Hands out scripted keys one at a time and keeps a copy of the machine as
-// it stood at each request, so a test can see the screen during a key wait.
-class WatchingHost final : public Host {
- public:
-  std::deque<BiosKey> Keys;
-  std::vector<Machine> Seen;
-
-  KeyPoll ReadKey(BiosKey& key, bool) override {
-    Seen.push_back(Pc());
-    if (Keys.empty()) return KeyPoll::Ended;
-    key = Keys.front();
-    Keys.pop_front();
-    return KeyPoll::Key;
-  }
-  bool PacedKeys() const override { return true; }
-  uint64_t Now() override { return 0; }
-  void SleepUntil(uint64_t) override {}
-};
 
 Text<10> Scrambled(const std::string& plain, int length) {
   Text<10> t;
@@ -91,7 +71,8 @@ class Banner : public ::testing::Test {
  protected:
   Banner() {
     std::memcpy(SavedRelease, Package().Release, ReleaseInfoBytes);
-    ResetMachine(&Watcher);
+    // The machine as it stood at each key request: the screen during a wait.
+    Watcher.KeepMachineAtReads = true;
     // A screen that is neither the banner's colours nor the power-on ones, so
     // every cell the banner writes shows its colour.
     SetTextColours(1, 2);
@@ -107,8 +88,8 @@ class Banner : public ::testing::Test {
     EncodeReleaseInfo(info, PackageForTests().Release);
   }
 
-  TestMachine Base;  // a fresh machine and drive; the watcher then shows it
-  WatchingHost Watcher;
+  TestMachine Base;  // a fresh machine and drive
+  testing::RecordingHost& Watcher = Base.Host;
   uint8_t SavedRelease[ReleaseInfoBytes] = {};
 };
 
@@ -164,15 +145,15 @@ ExpectedScreen BannerDone(const std::string& name) {
 
 TEST_F(Banner, LinesAndColoursDuringTheWaitAndAfter) {
   SetRelease(Scrambled("ABCDEFGHIJ", 10));
-  Watcher.Keys.push_back(BiosKey{'x', 0x2D});
+  Watcher.Press(BiosKey{'x', 0x2D});
 
   ShowReleaseBanner();
 
   // While the key is awaited: "validation" blinks, the header is untouched.
-  ASSERT_FALSE(Watcher.Seen.empty());
+  ASSERT_FALSE(Watcher.AtReads.empty());
   ExpectedScreen waiting = BannerLines("ABCDEFGHIJ");
   waiting.Put(60, 10, "\xFE", 0x8C);
-  waiting.ExpectOn(Watcher.Seen.front().Video);
+  waiting.ExpectOn(Watcher.AtReads.front().Video);
 
   BannerDone("ABCDEFGHIJ").ExpectOn(Pc().Video);
   EXPECT_EQ(CursorColumn(), 61);
@@ -186,7 +167,7 @@ class BannerName : public Banner, public ::testing::WithParamInterface<NameCase>
 TEST_P(BannerName, ShownBehindTheLabel) {
   const NameCase& c = GetParam();
   SetRelease(Scrambled(c.Plain, c.Length));
-  Watcher.Keys.push_back(BiosKey{'\r', 0x1C});
+  Watcher.Press(BiosKey{'\r', 0x1C});
   ShowReleaseBanner();
   BannerDone(c.Shown).ExpectOn(Pc().Video);
 }
@@ -211,15 +192,15 @@ INSTANTIATE_TEST_SUITE_P(Names, BannerName, ::testing::ValuesIn(ShownNames),
 // the installer's next key wait without another key.
 TEST_F(Banner, HalfReadExtendedKeyEndsTheNextWait) {
   SetRelease(Scrambled("QVX", 3));
-  Watcher.Keys.push_back(BiosKey{0, 0x3B});  // F1
+  Watcher.Press(BiosKey{0, 0x3B});  // F1
   ShowReleaseBanner();
 
-  EXPECT_TRUE(Watcher.Keys.empty());
+  EXPECT_EQ(Watcher.KeysLeft(), 0u);
   EXPECT_TRUE(Pc().HalfReadKey);
-  size_t requests = Watcher.Seen.size();
+  size_t requests = Watcher.AtReads.size();
   ASSERT_TRUE(KeyWaiting());
   EXPECT_EQ(TakeKey(), 0x3B);
-  EXPECT_EQ(Watcher.Seen.size(), requests) << "the next wait asked the keyboard for a new key";
+  EXPECT_EQ(Watcher.AtReads.size(), requests) << "the next wait asked the keyboard for a new key";
 }
 
 }  // namespace

@@ -1,35 +1,42 @@
 #include "tests/support/test_machine.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "emulated/drives.h"
+#include "emulated/screen_dump.h"
+#include "installer/run_installer.h"
+#include "screen/fades.h"
+#include "screen/message_window.h"
+#include "screen/progress.h"
 
 namespace qvx::testing {
 
-KeyPoll ScriptedHost::ReadKey(BiosKey& key, bool) {
-  if (Keys.empty()) return KeyPoll::Ended;
-  key = Keys.front();
-  Keys.pop_front();
-  return KeyPoll::Key;
+namespace {
+
+// Everything a program keeps from one call to the next, as at its start.
+void ResetProgramState(Host* host) {
+  ResetMachine(host);
+  SetScreenDumpFile(nullptr);
+  std::memset(Palette, 0, sizeof Palette);
+  for (auto& line : MessageLines) line.Clear();
+  NextLineSlot = 1;
+  ProgressCursor = ScreenCell{0, 0};
+  DestinationPath.Clear();
 }
 
-void ScriptedHost::Type(const std::string& text) {
-  for (unsigned char c : text) Keys.push_back(BiosKey{c, 0});
-}
-
-void ScriptedHost::TypeExtended(uint8_t scan) { Keys.push_back(BiosKey{0, scan}); }
+}  // namespace
 
 TestMachine::TestMachine() {
   char pattern[] = "/tmp/qvx-test-XXXXXX";
   DriveC = mkdtemp(pattern);
-  ResetMachine(&Host);
-  UnmapAllDrives();
+  ResetProgramState(&Host);
   MapDrive('C', DriveC.c_str());
 }
 
 TestMachine::~TestMachine() {
-  UnmapAllDrives();
+  ResetProgramState(nullptr);
   std::error_code ec;
   std::filesystem::permissions(DriveC, std::filesystem::perms::owner_all, ec);
   std::filesystem::remove_all(DriveC, ec);

@@ -3,38 +3,18 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
-#include "emulated/machine.h"
+#include "tests/support/recording_host.h"
 
 namespace qvx::testing {
 
-class ScriptedHost final : public Host {
- public:
-  // Keys to hand out, in order; after the last one the input has ended.
-  std::deque<BiosKey> Keys;
-  bool Paced = true;
-  uint64_t Clock = 0;
-  int Presents = 0;
-  int Bells = 0;
-
-  void Present(const Machine&) override { ++Presents; }
-  void Bell() override { ++Bells; }
-  KeyPoll ReadKey(BiosKey& key, bool wait) override;
-  bool PacedKeys() const override { return Paced; }
-  uint64_t Now() override { return Clock; }
-  void SleepUntil(uint64_t when) override {
-    if (when > Clock) Clock = when;
-  }
-
-  // Queues the bytes as plain keys (code, scan 0).
-  void Type(const std::string& text);
-  // Queues an extended key: code 0 and the scan code.
-  void TypeExtended(uint8_t scan);
-};
-
-// Makes a fresh machine on a new ScriptedHost and a temporary C: drive.
+// Makes a fresh machine on its own RecordingHost and a temporary C: drive.
+// Every state a program keeps between calls starts anew, as in a program
+// just started, and is reset again at the end: the machine (screen, palette,
+// keyboard and break, drives, pending error), no screen dump, and the
+// installer's saved palette, message window, progress cursor and
+// destination.
 class TestMachine {
  public:
   TestMachine();
@@ -42,7 +22,7 @@ class TestMachine {
   TestMachine(const TestMachine&) = delete;
   TestMachine& operator=(const TestMachine&) = delete;
 
-  ScriptedHost Host;
+  RecordingHost Host;
   std::string DriveC;  // host directory of C:
 
   // The cell at (column, row), 1-based.

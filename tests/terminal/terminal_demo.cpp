@@ -1,14 +1,13 @@
 // A small program on the platform layer for the terminal host's end-to-end
 // tests and benchmarks: it fills the screen with every glyph and every
-// attribute, then logs each key code it takes and acts on a few letters.
+// attribute, then logs each key code it takes and acts on a few letters
+// typed as plain keys.
 //
 //   q end, e runtime-error stop, h/u/k cursor hidden/underline/block,
 //   p DAC entry 7 to red, f fade out and in (64 steps each), g bell,
-//   m cursor to (40, 20), s start C:\USR\BIN\SLEEP 1, S start
-//   C:\USR\BIN\PRINTF child and end, w write 500 dots 10 ms apart with no
-//   key wait between them and end.
-#include <time.h>
-
+//   m cursor to (40, 20), s start C:\USR\BIN\HEAD -n1 (which ends at the
+//   next line typed), S start C:\USR\BIN\PRINTF child and end, w write dots
+//   with no key wait between them until a Ctrl-Break ends the program.
 #include <cstdint>
 #include <cstring>
 
@@ -85,6 +84,12 @@ int main() {
   for (;;) {
     uint8_t c = TakeKey();
     WriteHex(c);
+    // The scan code after an extended key's 0 is logged and nothing more:
+    // Delete's 53h is no "S".
+    if (c == 0) {
+      WriteHex(TakeKey());
+      continue;
+    }
     switch (c) {
       case 'q':
         EndProgram(0);
@@ -112,19 +117,14 @@ int main() {
         MoveCursor(40, 20);
         break;
       case 's':
-        StartProgram("C:\\USR\\BIN\\SLEEP", "1");
+        StartProgram("C:\\USR\\BIN\\HEAD", "-n1");
         break;
       case 'S':
         StartProgram("C:\\USR\\BIN\\PRINTF", "child");
         EndProgram(0);
       case 'w':
         // Busy output, as during an extraction: only console writes.
-        for (int i = 0; i < 500; ++i) {
-          ConsoleWrite('.');
-          timespec pause{0, 10'000'000};
-          nanosleep(&pause, nullptr);
-        }
-        EndProgram(0);
+        for (;;) ConsoleWrite('.');
       default:
         break;
     }

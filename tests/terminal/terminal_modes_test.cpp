@@ -132,10 +132,13 @@ TEST(TerminalModes, StartedProgramGetsTheTerminalAsFound) {
   PtySession s;
   s.Start({DemoProgram()}, TrueColour);
   ASSERT_TRUE(DemoReady(s));
-  s.Type("s");  // sleep 1
+  s.Type("s");  // a program that ends at the next line typed
   EXPECT_TRUE(s.WaitFor([&] { return SameModes(s.SlaveModes(), s.InitialModes()); }));
   EXPECT_TRUE(s.CursorVisible());
-  EXPECT_TRUE(s.WaitFor([&] { return Raw(s.SlaveModes()); }, 3000));
+  // The line goes to the started program, which the terminal's own line
+  // editing hands it; then the modes are ours again.
+  s.Type("\n");
+  EXPECT_TRUE(s.WaitFor([&] { return Raw(s.SlaveModes()); }));
   s.Type("x");
   EXPECT_TRUE(s.WaitFor([&] { return s.RowText(13) == "73 78"; }));
   EXPECT_EQ(s.RowText(12).substr(0, 5), "keys:");

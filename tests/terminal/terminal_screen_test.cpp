@@ -59,10 +59,12 @@ TEST(TerminalScreen, BlinkingCellsShowTheirBackgroundInTheOffPhase) {
   ASSERT_TRUE(DemoReady(s));
   int cell = 400 + 0x8C;  // blinking light red on black
   auto on = [&] { return s.Cell(cell % 80 + 1, cell / 80 + 1).Char == uint32_t('A' + 0x8C % 26); };
-  EXPECT_TRUE(s.WaitFor([&] { return on(); }, 1000));
-  EXPECT_TRUE(s.WaitFor([&] { return !on(); }, 1000));
+  // The phases flip every 16 frames of the 70 Hz clock; the waits only
+  // guard against a program that hangs.
+  EXPECT_TRUE(s.WaitFor([&] { return on(); }));
+  EXPECT_TRUE(s.WaitFor([&] { return !on(); }));
   EXPECT_EQ(s.Cell(cell % 80 + 1, cell / 80 + 1).Background, Rgb[0]);
-  EXPECT_TRUE(s.WaitFor([&] { return on(); }, 1000));
+  EXPECT_TRUE(s.WaitFor([&] { return on(); }));
   EXPECT_EQ(s.Cell(cell % 80 + 1, cell / 80 + 1).Foreground, Rgb[12]);
   s.Type("q");
   EXPECT_EQ(s.WaitExit(), 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/golden_screen.h"
 #include "tests/support/test_machine.h"
 #include "tools/qvx-info/file_list.h"
 #include "tools/qvx-info/layout.h"
@@ -120,38 +121,67 @@ TEST_F(FileListTest, AFolderThatIsGoneSaysSo) {
   EXPECT_EQ(Machine.RowText(FirstListRow, 2, 43), "This folder cannot be read: file not found.");
 }
 
+// The title bar with the folder and the count, the column heads, the files
+// in light red, magenta and white with the red bar on the chosen one (the
+// second), and the help bar, white keys and grey words on red.
 TEST_F(FileListTest, TheListShowsNameSizeAndFirstLineWithTheBarOnTheChosenFile) {
   Write("ABOUT.TXT", "What QVX is\r\n");
   Write("FILES.TXT", std::string(12345, 'f'));
   List_();
   DrawListPage(Here, List, ListPage{1, 0});
+  EXPECT_TRUE(testing::ScreenIs(R"(
+ QVX-INFO │ C:\                                                         2 files
+  File                       Bytes  First line
+  ABOUT.TXT                     13  What QVX is
+  FILES.TXT                 12,345  ffffffffffffffffffffffffffffffffffffffffffff
 
-  EXPECT_EQ(Machine.RowText(TitleRow, 2, 8), "QVX-INFO");
-  EXPECT_EQ(Machine.RowText(TitleRow, 13, 3), "C:\\");
-  EXPECT_EQ(Machine.RowText(TitleRow, 73, 7), "2 files");
-  for (int c = 1; c <= 80; ++c)
-    EXPECT_EQ(Machine.Attr(c, TitleRow) >> 4, 4) << "title bar is red, column " << c;
 
-  EXPECT_EQ(Machine.RowText(ListHeadRow, 3, 4), "File");
-  EXPECT_EQ(Machine.Attr(3, ListHeadRow), SizeText);
 
-  int first = FirstListRow, second = FirstListRow + 1;
-  EXPECT_EQ(Machine.RowText(first, 3, 9), "ABOUT.TXT");
-  EXPECT_EQ(Machine.Attr(3, first), NameText);
-  EXPECT_EQ(Machine.RowText(first, 33, 2), "13");
-  EXPECT_EQ(Machine.Attr(34, first), SizeText);
-  EXPECT_EQ(Machine.RowText(first, 37, 11), "What QVX is");
-  EXPECT_EQ(Machine.Attr(37, first), BodyText);
 
-  // The chosen row is a red bar from edge to edge.
-  EXPECT_EQ(Machine.RowText(second, 3, 9), "FILES.TXT");
-  EXPECT_EQ(Machine.RowText(second, 29, 6), "12,345");
-  EXPECT_EQ(Machine.RowText(second, 37, 10), std::string(10, 'f'));
-  for (int c = 1; c <= 80; ++c) EXPECT_EQ(Machine.Attr(c, second), Selected) << c;
 
-  EXPECT_EQ(Machine.RowText(HelpRow, 1, 34), " \x18\x19 choose  Enter read  Esc quit  ");
-  EXPECT_EQ(Machine.Attr(2, HelpRow), BarText);
-  EXPECT_EQ(Machine.Attr(5, HelpRow), BarDim);
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+ ↑↓ choose  Enter read  Esc quit
+4F4F4F4F4F4F4F4F4F4F474F
+0F0F050505050F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F05050505050F0F050505050505050505050F
+0F0F0C0C0C0C0C0C0C0C0C0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F05050F
+4F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+4F4F4F4F4747474747474F4F4F4F4F4F4F4F474747474F4F4F4F4F4F474747474F
+cursor 1 1 06 07
+)"));
 }
 
 TEST_F(FileListTest, AnEmptyFolderSaysThereIsNothingToRead) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/golden_screen.h"
 #include "tests/support/test_machine.h"
 #include "tools/qvx-info/layout.h"
 #include "tools/qvx-info/list_view.h"
@@ -81,16 +82,65 @@ TEST_F(TextViewTest, KeysScrollAndPageWithinTheFile) {
   EXPECT_EQ(Machine.RowText(FirstBodyRow + BodyRows - 1, 1, 8), "line 100");
 }
 
+// The title bar with the file's name and the rows shown, the text in white
+// on black, the help bar with the keys.
 TEST_F(TextViewTest, TheTitleNamesTheFileAndTheHelpBarTheKeys) {
   Write("ABOUT.TXT", "What QVX is\r\n");
   Keys({});
   View("ABOUT.TXT");
-  EXPECT_EQ(Machine.RowText(TitleRow, 1, 24), " QVX-INFO \xb3 ABOUT.TXT   ");
-  EXPECT_EQ(Machine.RowText(FirstBodyRow, 1, 12), "What QVX is ");
-  EXPECT_EQ(Machine.Attr(1, FirstBodyRow), BodyText);
-  EXPECT_EQ(Machine.RowText(HelpRow, 1, 58),
-            " \x18\x19 scroll  PgUp PgDn page  Home End start, end  Esc back ");
-  for (int c = 1; c <= 80; ++c) EXPECT_EQ(Machine.Attr(c, HelpRow) >> 4, 4) << c;
+  EXPECT_TRUE(testing::ScreenIs(R"(
+ QVX-INFO │ ABOUT.TXT                                             rows 1-1 of 1
+What QVX is
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+ ↑↓ scroll  PgUp PgDn page  Home End start, end  Esc back
+4F4F4F4F4F4F4F4F4F4F474F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+4F4F4F4F4747474747474F4F4F4F4F4F4F4F4F4F4F4F474747474F4F4F4F4F4F4F4F4F4F4F474747474747474747474F4F4F4F4F4F474747474F
+cursor 1 1 06 07
+)"));
 }
 
 TEST_F(TextViewTest, AShortFileDoesNotScroll) {
@@ -103,12 +153,63 @@ TEST_F(TextViewTest, AShortFileDoesNotScroll) {
   EXPECT_EQ(TitleEnd(13), "rows 1-5 of 5");
 }
 
+// No row count in the title; the reason in light red and the way back.
 TEST_F(TextViewTest, AMissingFileGetsAClearLine) {
   Keys({PgDn, End});
   View("GONE.TXT");
-  EXPECT_EQ(Machine.RowText(FirstBodyRow + 1, 2, 37), "GONE.TXT cannot be read: file not fou");
-  EXPECT_EQ(Machine.Attr(2, FirstBodyRow + 1), NoteText);
-  EXPECT_EQ(Machine.RowText(FirstBodyRow + 3, 2, 33), "Press Esc to go back to the list.");
+  EXPECT_TRUE(testing::ScreenIs(R"(
+ QVX-INFO │ GONE.TXT
+
+ GONE.TXT cannot be read: file not found.
+
+ Press Esc to go back to the list.
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+ ↑↓ scroll  PgUp PgDn page  Home End start, end  Esc back
+4F4F4F4F4F4F4F4F4F4F474F
+0F
+0F0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0C0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+0F
+4F4F4F4F4747474747474F4F4F4F4F4F4F4F4F4F4F4F474747474F4F4F4F4F4F4F4F4F4F4F474747474747474747474F4F4F4F4F4F474747474F
+cursor 1 1 06 07
+)"));
 }
 
 TEST_F(TextViewTest, AnEmptyFileSaysSo) {

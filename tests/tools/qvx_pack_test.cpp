@@ -2,6 +2,8 @@
 // byte, the manifests it refuses with their messages, and list and check on
 // good and tampered installers.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <zlib.h>
 
 #include <cstddef>
@@ -40,7 +42,7 @@ bool HasMessage(const std::string& text, const std::string& manifest, const std:
     size_t digits = rest.find_first_not_of("0123456789");
     if (digits != std::string::npos && digits > 0 && rest.compare(digits, 2, ": ") == 0)
       rest = rest.substr(digits + 2);
-    else if (rest.rfind(" ", 0) == 0)
+    else if (rest.rfind(' ', 0) == 0)
       rest = rest.substr(1);
     if (rest == message) return true;
   }
@@ -183,10 +185,11 @@ TEST(QvxPackBuild, TheViewerRowsMatchWithoutRegardToCase) {
 }
 
 // A row of the sample shape replaced by toml; the test's files stay.
-std::function<void(PackFolder&)> Row(int n, std::string toml) {
+std::function<void(PackFolder&)> Row(int n, const std::string& toml) {
   return [n, toml](PackFolder& p) { p.Rows[static_cast<size_t>(n - 1)] = {toml, "", ""}; };
 }
-std::function<void(PackFolder&)> Release(std::string releaser, std::string date, std::string time) {
+std::function<void(PackFolder&)> Release(const std::string& releaser, const std::string& date,
+                                         const std::string& time) {
   return [=](PackFolder& p) {
     p.Head = "picture = \"art/screen.bin\"\n[release]\nreleaser = \"" + releaser + "\"\ndate = \"" + date +
              "\"\ntime = \"" + time + "\"\n";
@@ -661,6 +664,11 @@ TEST(QvxPackBuild, AnInterruptedRunLeavesNothingBehind) {
   std::string manifest = p.Write();
   fs::create_directories(p.Root / "out");
   std::string output = (p.Root / "out/qvx-install").string();
+  // Watched before the start, so that the temporary file's creation cannot
+  // come unseen.
+  int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (p.Root / "out").c_str(), IN_CREATE), 0);
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_WRONLY);
@@ -671,11 +679,10 @@ TEST(QvxPackBuild, AnInterruptedRunLeavesNothingBehind) {
     _exit(127);
   }
   // Stop it as soon as its temporary file shows, well before it can finish.
-  bool writing = false;
-  for (int i = 0; i < 20000 && !writing; ++i) {
-    writing = !Entries(p.Root / "out").empty();
-    if (!writing) usleep(500);
-  }
+  // The limit is only there against a hang.
+  pollfd created{watch, POLLIN, 0};
+  bool writing = poll(&created, 1, 60'000) == 1;
+  close(watch);
   kill(pid, SIGINT);
   int status = 0;
   waitpid(pid, &status, 0);

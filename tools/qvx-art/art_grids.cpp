@@ -57,6 +57,14 @@ long NextCharacter(const std::string& text, size_t& at) {
   return c;
 }
 
+// The value of a hexadecimal digit of either case, or -1.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 }  // namespace
 
 std::string ReadGlyphGrid(const std::string& name, const std::string& text, Grid& codes) {
@@ -96,10 +104,7 @@ std::string ReadColourGrid(const std::string& name, const std::string& text, int
              " characters; it needs exactly 80 hexadecimal digits";
     for (int column = 0; column < Columns; ++column) {
       char c = line[column];
-      int value = c >= '0' && c <= '9'   ? c - '0'
-                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                         : -1;
+      int value = HexDigit(c);
       if (value < 0) return Where(name, row + 1, column + 1) + "'" + c + "' is not a hexadecimal digit";
       if (value > highest)
         return Where(name, row + 1, column + 1) + "colour " + c + " is above " + std::to_string(highest) +

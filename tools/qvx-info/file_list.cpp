@@ -1,12 +1,8 @@
 #include "tools/qvx-info/file_list.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 
+#include "platform/directories.h"
 #include "platform/runtime_error.h"
 
 namespace qvx::info {
@@ -95,41 +91,30 @@ void ListFolder(const Folder& folder, FileList& list) {
   list.Cut = false;
   list.Error = folder.Error;
   if (list.Error != 0) return;
-  int dir = open(folder.HostPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) {
-    list.Error = AccessDenied;
-    return;
-  }
-  // The entries arrive in the file system's own order; they are sorted as
-  // they are taken in, so the list shows the same on every run.
-  alignas(8) uint8_t entries[4096];
-  for (;;) {
-    ssize_t n = getdents64(dir, entries, sizeof entries);
-    if (n <= 0) break;
-    for (ssize_t at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const dirent64*>(entries + at);
-      at += e->d_reclen;
-      const auto* name = reinterpret_cast<const uint8_t*>(e->d_name);
-      int length = static_cast<int>(std::strlen(e->d_name));
-      if (length > FileName::Capacity() || LeftOutByName(name, length)) continue;
-      struct stat st;
-      if (fstatat(dir, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-      // An executable host file is a program, whatever its name says.
-      if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) continue;
-      ListedFile file;
-      file.Name.Assign(name, length);
-      file.Size = st.st_size;
-      // A full list keeps the files that come first by name, so which ones
-      // are shown does not depend on the order the entries arrive in.
-      if (list.Count == MaxListed) {
-        list.Cut = true;
-        if (!ComesBefore(file.Name, list.Files[MaxListed - 1].Name)) continue;
-        --list.Count;
-      }
-      InsertSorted(list, file);
+  String pattern = folder.NamePrefix;
+  pattern.Append("*.*");
+  // The entries arrive in the directory's own order; they are sorted as
+  // they are taken in, so the list shows the same on every run. Hidden
+  // entries and directories are not asked for.
+  DirectorySearch search;
+  FoundEntry entry;
+  uint16_t code = FindFirstEntry(search, pattern, 0, entry);
+  for (; code == 0; code = FindNextEntry(search, entry)) {
+    if (entry.Program || LeftOutByName(entry.Name.Chars, entry.Name.Size())) continue;
+    ListedFile file;
+    file.Name = entry.Name;
+    file.Size = static_cast<int64_t>(entry.Size);
+    // A full list keeps the files that come first by name, so which ones
+    // are shown does not depend on the order the entries arrive in.
+    if (list.Count == MaxListed) {
+      list.Cut = true;
+      if (!ComesBefore(file.Name, list.Files[MaxListed - 1].Name)) continue;
+      --list.Count;
     }
+    InsertSorted(list, file);
   }
-  close(dir);
+  EndSearch(search);
+  if (code != NoMoreFiles) list.Error = code;
   for (int i = 0; i < list.Count; ++i) ReadSummary(folder, list.Files[i]);
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "emulated/machine.h"
 #include "platform/console.h"
 #include "platform/video.h"
 

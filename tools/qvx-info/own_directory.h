@@ -1,16 +1,14 @@
 // Where the viewer reads from: the directory its own executable lies in, as
-// a DOS path for the file services and as a host path for the listing.
+// a DOS path for the directory and file services.
 #pragma once
 
-#include "emulated/drives.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace qvx::info {
 
 struct Folder {
-  String DosPath;              // "C:\QVX\DOCS"
-  char HostPath[HostPathMax];  // where the listing reads the entries
+  String DosPath;  // "C:\QVX\DOCS"
   // What goes in front of an entry's name to open it: empty when the folder
   // could be made the current directory, else the DOS path and a backslash.
   String NamePrefix;

@@ -53,37 +53,40 @@ int Peek(TextRows& t) {
 
 void Skip(TextRows& t) { ++t.Next; }
 
+// Takes the line end (LF, CR LF or a lone CR) that comes next, if one does.
+bool TakeLineEnd(TextRows& t) {
+  int c = Peek(t);
+  if (c != '\n' && c != '\r') return false;
+  Skip(t);
+  if (c == '\r' && Peek(t) == '\n') Skip(t);
+  return true;
+}
+
+// A character at the column of the row (a tab as blanks to the next stop,
+// within the row); returns the column after it. Only the columns are
+// counted when there is no row to fill.
+int PutCharacter(Row* row, int column, uint8_t c) {
+  int end = column + 1;
+  if (c == '\t') {
+    end = (column / TabWidth + 1) * TabWidth;
+    if (end > RowWidth) end = RowWidth;
+    c = ' ';
+  }
+  if (row)
+    for (int i = column; i < end; ++i) row->Cells[i] = c;
+  return end;
+}
+
 // One screen row from the present position; false at the end of the text.
 // A line end that follows a full row belongs to that row, so a line of
 // exactly 80 columns takes one row.
 bool ReadRow(TextRows& t, Row* row) {
   if (Peek(t) < 0) return false;
   int column = 0;
-  for (;;) {
-    int c = Peek(t);
-    if (c < 0) break;
-    if (c == '\n') {
-      Skip(t);
-      break;
-    }
-    if (c == '\r') {
-      Skip(t);
-      if (Peek(t) == '\n') Skip(t);
-      break;
-    }
-    if (column == RowWidth) break;
+  while (Peek(t) >= 0 && !TakeLineEnd(t) && column < RowWidth) {
+    auto c = static_cast<uint8_t>(Peek(t));
     Skip(t);
-    if (c == '\t') {
-      int stop = (column / TabWidth + 1) * TabWidth;
-      if (stop > RowWidth) stop = RowWidth;
-      while (column < stop) {
-        if (row) row->Cells[column] = ' ';
-        ++column;
-      }
-    } else {
-      if (row) row->Cells[column] = static_cast<uint8_t>(c);
-      ++column;
-    }
+    column = PutCharacter(row, column, c);
   }
   if (row) row->Length = column;
   return true;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,9 +131,10 @@ int Fail(const std::string& command, const std::string& text) {
 
 bool IsHelp(std::string_view a) { return a == "-h" || a == "--help"; }
 
-int Build(const std::vector<std::string>& args) {
-  std::string manifestFile;
-  std::string output;
+// The manifest, the output and the target that build's arguments name; the
+// exit code when the command ends with them (its help, or a usage error).
+std::optional<int> BuildArguments(const std::vector<std::string>& args, std::string& manifestFile,
+                                  std::string& output, qvx::pack::Target& platform) {
   std::string target = "linux";
   bool onlyOperands = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -167,24 +169,47 @@ int Build(const std::vector<std::string>& args) {
   if (output.empty()) return Fail("build", "no output given; name it with -o OUTPUT");
   if (target != "linux" && target != "dos")
     return Fail("build", "unknown target '" + target + "'; the targets are linux and dos");
-  qvx::pack::Target platform = target == "dos" ? qvx::pack::Target::Dos : qvx::pack::Target::Linux;
+  platform = target == "dos" ? qvx::pack::Target::Dos : qvx::pack::Target::Linux;
+  return std::nullopt;
+}
 
-  // The installer replaces OUTPUT by a rename, which would put a regular
-  // file in place of a directory, a device or a pipe of that name. A name
-  // that leads nowhere yet is fine; one the host cannot look up is not.
+// Why the output cannot take the installer, said after its name; empty when
+// it can. The installer replaces OUTPUT by a rename, which would put a
+// regular file in place of a directory, a device or a pipe of that name. A
+// name that leads nowhere yet is fine; one the host cannot look up is not.
+std::string OutputProblem(const std::string& output) {
   std::error_code statusError;
   auto outputStatus = std::filesystem::status(output, statusError);
-  if (statusError && outputStatus.type() != std::filesystem::file_type::not_found) {
-    std::cerr << "qvx-pack: error: " << output << " not written: " << statusError.message() << "\n";
-    return Refused;
+  if (statusError && outputStatus.type() != std::filesystem::file_type::not_found)
+    return " not written: " + statusError.message();
+  if (std::filesystem::is_directory(outputStatus))
+    return " is a directory; name the installer to write with -o";
+  if (std::filesystem::exists(outputStatus) && !std::filesystem::is_regular_file(outputStatus))
+    return " is not a regular file; name the installer to write with -o";
+  return "";
+}
+
+void PrintBuilt(const std::string& output, const qvx::pack::Manifest& manifest, size_t imageSize) {
+  int64_t payload = 0;
+  int files = 0;
+  for (const qvx::pack::ManifestRow& r : manifest.Rows) {
+    payload += r.StoredSize;
+    files += r.Kind == qvx::FileKind;
   }
-  if (std::filesystem::is_directory(outputStatus)) {
-    std::cerr << "qvx-pack: error: " << output << " is a directory; name the installer to write with -o\n";
-    return Refused;
-  }
-  if (std::filesystem::exists(outputStatus) && !std::filesystem::is_regular_file(outputStatus)) {
-    std::cerr << "qvx-pack: error: " << output
-              << " is not a regular file; name the installer to write with -o\n";
+  int directories = qvx::PackageRowCount - files;
+  std::cout << output << ": " << files << " files, " << directories
+            << (directories == 1 ? " directory" : " directories") << ", payload of " << payload
+            << " bytes at offset " << imageSize << "\n";
+}
+
+int Build(const std::vector<std::string>& args) {
+  std::string manifestFile;
+  std::string output;
+  qvx::pack::Target platform = qvx::pack::Target::Linux;
+  if (std::optional<int> ended = BuildArguments(args, manifestFile, output, platform)) return *ended;
+  std::string problem = OutputProblem(output);
+  if (!problem.empty()) {
+    std::cerr << "qvx-pack: error: " << output << problem << "\n";
     return Refused;
   }
   std::span<const uint8_t> program = BareInstaller(platform);
@@ -197,23 +222,13 @@ int Build(const std::vector<std::string>& args) {
     std::cerr << "qvx-pack: " << manifestFile << " refused; " << output << " not written\n";
     return Refused;
   }
-  std::string problem;
   std::vector<uint8_t> image = qvx::pack::InstallerImage(program, manifest, problem);
   if (problem.empty()) problem = qvx::pack::WriteInstaller(image, manifest, output);
   if (!problem.empty()) {
     std::cerr << "qvx-pack: error: " << output << " not written: " << problem << "\n";
     return Refused;
   }
-  int64_t payload = 0;
-  int files = 0;
-  for (const qvx::pack::ManifestRow& r : manifest.Rows) {
-    payload += r.StoredSize;
-    files += r.Kind == qvx::FileKind;
-  }
-  int directories = qvx::PackageRowCount - files;
-  std::cout << output << ": " << files << " files, " << directories
-            << (directories == 1 ? " directory" : " directories") << ", payload of " << payload
-            << " bytes at offset " << image.size() << "\n";
+  PrintBuilt(output, manifest, image.size());
   return 0;
 }
 

@@ -174,33 +174,83 @@ void ReadRelease(const toml::table& top, Manifest& m, Reporter& report) {
   }
 }
 
+// The row's kind and its name; false, with the reason reported, for a row
+// that is neither kind or both or whose name is no text. where gains the
+// name; problem is what is wrong with it as an item name, if anything.
+bool ReadKindAndName(const toml::table& row, Target target, ManifestRow& r, std::string& where,
+                     std::string& problem, Reporter& report) {
+  const toml::node* file = row.get("file");
+  const toml::node* dir = row.get("dir");
+  if (file && dir) {
+    report.Error(r.Line, where + ": ", "holds both file and dir; a row is a file row or a directory row");
+    return false;
+  }
+  if (!file && !dir) {
+    report.Error(r.Line, where + ": ",
+                 "is neither a file row (file = \"NAME\") nor a directory row (dir = \"NAME\")");
+    return false;
+  }
+  r.Kind = file ? FileKind : DirectoryKind;
+  const char* nameKey = file ? "file" : "dir";
+  const toml::node* name = StringField(row, nameKey, where + ": " + nameKey, report);
+  if (!name) return false;
+  r.Name = **name->as_string();
+  where += " (" + std::string(nameKey) + " " + Quoted(r.Name) + ")";
+  problem = ItemNameProblem(r.Name);
+  if (problem.empty() && target == Target::Dos) problem = DosNameProblem(r.Name);
+  if (!problem.empty()) report.Error(LineOf(*name), where + ": " + nameKey + ": ", problem);
+  return true;
+}
+
+void ReadWiden(const toml::node& widen, const std::string& where, ManifestRow& r, Reporter& report) {
+  if (!widen.is_boolean()) {
+    report.Error(LineOf(widen), where + ": widen: ", "must be true or false");
+    return;
+  }
+  r.Widen = **widen.as_boolean();
+  if (r.Widen && (r.Name.empty() || r.Name.back() != WidenedMark))
+    report.Error(LineOf(widen), where + ": widen: ",
+                 "only a file whose name ends in \"_\" is stored widened; the installer converts no other");
+}
+
+// The file row's source (the item's own name beside the manifest when it
+// names none) and the size it will take in the payload; false, with the
+// reason reported, when there is no such file to read.
+bool ReadSource(const toml::table& row, const fs::path& base, const std::string& where, ManifestRow& r,
+                Reporter& report) {
+  const toml::node* source = row.get("source");
+  std::string sourceName = r.Name;
+  uint32_t sourceLine = r.Line;
+  if (source) {
+    if (!StringField(row, "source", where + ": source", report)) return false;
+    sourceName = **source->as_string();
+    sourceLine = LineOf(*source);
+  }
+  r.Source = base / sourceName;
+  std::string problem;
+  if (!SourceSize(r.Source, r.SourceSize, problem)) {
+    report.Error(sourceLine, where + ": source: ", Quoted(sourceName) + " " + problem);
+    return false;
+  }
+  r.StoredSize = r.Widen ? 2 * r.SourceSize : r.SourceSize;
+  if (r.StoredSize > INT32_MAX) {
+    report.Error(sourceLine, where + ": source: ",
+                 Quoted(sourceName) + " is " + std::to_string(r.SourceSize) + " bytes" +
+                     (r.Widen ? " (" + std::to_string(r.StoredSize) + " widened)" : "") +
+                     "; an item holds at most 2147483647");
+    r.StoredSize = 0;
+  }
+  return true;
+}
+
 void ReadRow(const toml::table& row, int number, const fs::path& base, Target target, Manifest& m,
              Reporter& report) {
   ManifestRow r;
   r.Number = number;
   r.Line = LineOf(row);
   std::string where = "row " + std::to_string(number);
-  const toml::node* file = row.get("file");
-  const toml::node* dir = row.get("dir");
-
-  if (file && dir) {
-    report.Error(r.Line, where + ": ", "holds both file and dir; a row is a file row or a directory row");
-    return;
-  }
-  if (!file && !dir) {
-    report.Error(r.Line, where + ": ",
-                 "is neither a file row (file = \"NAME\") nor a directory row (dir = \"NAME\")");
-    return;
-  }
-  r.Kind = file ? FileKind : DirectoryKind;
-  const char* nameKey = file ? "file" : "dir";
-  const toml::node* name = StringField(row, nameKey, where + ": " + nameKey, report);
-  if (!name) return;
-  r.Name = **name->as_string();
-  where += " (" + std::string(nameKey) + " " + Quoted(r.Name) + ")";
-  std::string problem = ItemNameProblem(r.Name);
-  if (problem.empty() && target == Target::Dos) problem = DosNameProblem(r.Name);
-  if (!problem.empty()) report.Error(LineOf(*name), where + ": " + nameKey + ": ", problem);
+  std::string problem;
+  if (!ReadKindAndName(row, target, r, where, problem, report)) return;
   for (auto&& [key, value] : row) {
     if (key != "file" && key != "dir" && key != "source" && key != "widen")
       report.Error(LineOf(value), where + ": " + std::string(key.str()) + ": ",
@@ -215,45 +265,13 @@ void ReadRow(const toml::table& row, int number, const fs::path& base, Target ta
     m.Rows.push_back(r);
     return;
   }
-
-  if (widen) {
-    if (!widen->is_boolean()) {
-      report.Error(LineOf(*widen), where + ": widen: ", "must be true or false");
-    } else {
-      r.Widen = **widen->as_boolean();
-      if (r.Widen && (r.Name.empty() || r.Name.back() != WidenedMark))
-        report.Error(
-            LineOf(*widen), where + ": widen: ",
-            "only a file whose name ends in \"_\" is stored widened; the installer converts no other");
-    }
-  }
-
+  if (widen) ReadWiden(*widen, where, r, report);
   // A file named after a refused item name would only repeat that refusal.
   if (!source && !problem.empty()) {
     m.Rows.push_back(r);
     return;
   }
-  std::string sourceName = r.Name;
-  uint32_t sourceLine = r.Line;
-  if (source) {
-    if (!StringField(row, "source", where + ": source", report)) return;
-    sourceName = **source->as_string();
-    sourceLine = LineOf(*source);
-  }
-  r.Source = base / sourceName;
-  if (!SourceSize(r.Source, r.SourceSize, problem)) {
-    report.Error(sourceLine, where + ": source: ", Quoted(sourceName) + " " + problem);
-    return;
-  }
-  r.StoredSize = r.Widen ? 2 * r.SourceSize : r.SourceSize;
-  if (r.StoredSize > INT32_MAX) {
-    report.Error(sourceLine, where + ": source: ",
-                 Quoted(sourceName) + " is " + std::to_string(r.SourceSize) + " bytes" +
-                     (r.Widen ? " (" + std::to_string(r.StoredSize) + " widened)" : "") +
-                     "; an item holds at most 2147483647");
-    r.StoredSize = 0;
-  }
-  m.Rows.push_back(r);
+  if (ReadSource(row, base, where, r, report)) m.Rows.push_back(r);
 }
 
 void PlaceRows(int64_t imageSize, Manifest& m, Reporter& report) {
@@ -272,10 +290,81 @@ void PlaceRows(int64_t imageSize, Manifest& m, Reporter& report) {
   }
 }
 
+// The text as TOML; false, with the reason reported, when it is none.
+bool ParseManifest(std::string_view text, const std::string& file, toml::table& top,
+                   ManifestMessages& messages, Reporter& report) {
+  ReaderText reader = TextForReader(text);
+  if (reader.Problem) {
+    report.Error(reader.Problem->Line, "", reader.Problem->Message);
+    return false;
+  }
+  try {
+    top = toml::parse(reader.Ascii, file);
+  } catch (const toml::parse_error& e) {
+    uint32_t line = e.source().begin.line;
+    messages.Errors.push_back(file + ":" + std::to_string(line) + ":" +
+                              std::to_string(reader.ManifestColumn(line, e.source().begin.column)) +
+                              ": error: " + std::string(e.description()));
+    return false;
+  }
+  return true;
+}
+
+// The [[row]] tables, each read in order, count set to how many there are;
+// false when "row" is no list of tables and nothing was read.
+bool ReadRows(const toml::table& top, const fs::path& base, Target target, Manifest& m, size_t& count,
+              Reporter& report) {
+  const toml::node* rows = top.get("row");
+  const toml::array* list = rows ? rows->as_array() : nullptr;
+  if (rows && (!list || !list->is_array_of_tables())) {
+    report.Error(LineOf(*rows), "row: ", "must be [[row]] tables, one per package row");
+    return false;
+  }
+  count = list ? list->size() : 0;
+  if (count != PackageRowCount) {
+    uint32_t line = count > PackageRowCount ? LineOf(*list->get(PackageRowCount)) : 0;
+    // The installer re-enters an existing directory without a byte of the
+    // payload, so repeating the last directory row fills a table unseen.
+    std::string fill = count < PackageRowCount
+                           ? "; fill it up with small placeholder files, or by repeating the last directory "
+                             "row (entering that directory again changes nothing)"
+                           : "; put fewer files in the package";
+    report.Error(line, "",
+                 "the package table has exactly " + std::to_string(PackageRowCount) +
+                     " rows; the manifest gives " + std::to_string(count) + " [[row]]" +
+                     (count == 1 ? " table" : " tables") + fill);
+  }
+  for (size_t i = 0; i < count; ++i)
+    ReadRow(*list->get(i)->as_table(), static_cast<int>(i) + 1, base, target, m, report);
+  return true;
+}
+
+// The rules that rows break together: names that clash, and the viewer the
+// installer starts at its end.
+void CheckAcrossRows(const Manifest& m, Reporter& report) {
+  std::vector<RowKindAndName> kinds;
+  for (const ManifestRow& r : m.Rows) kinds.push_back({r.Kind, r.Name});
+  for (const RowClash& c : RowClashes(kinds)) {
+    const ManifestRow& r = m.Rows[static_cast<size_t>(c.Row - 1)];
+    report.Error(r.Line,
+                 "row " + std::to_string(r.Number) + " (" + (r.Kind == FileKind ? "file " : "dir ") +
+                     Quoted(r.Name) + "): ",
+                 c.Problem);
+  }
+  if (ViewerRow(kinds) == 0)
+    report.Warning(0, std::string("no directory row ") + Quoted(ViewerDirectory) + " followed by the file " +
+                          Quoted(ViewerFile) + "; the installer ends by starting " +
+                          Plain(ViewerPath).substr(1) + " in the " +
+                          "destination and will find nothing to start");
+}
+
 // DOS runs any file it starts that does not begin with "MZ" as a .COM
 // program, jumping into its first byte: a Linux viewer started by a DOS
 // installer would crash the machine.
-void CheckDosViewer(const Manifest& m, int viewer, Reporter& report) {
+void CheckDosViewer(const Manifest& m, Reporter& report) {
+  std::vector<RowKindAndName> kinds;
+  for (const ManifestRow& r : m.Rows) kinds.push_back({r.Kind, r.Name});
+  int viewer = ViewerRow(kinds);
   if (viewer == 0) return;
   const ManifestRow& r = m.Rows[static_cast<size_t>(viewer - 1)];
   char head[2] = {};
@@ -316,21 +405,8 @@ Manifest ReadManifestText(std::string_view text, const std::string& file, int64_
   Manifest m;
   m.File = file;
   Reporter report(m.File, messages);
-  ReaderText reader = TextForReader(text);
-  if (reader.Problem) {
-    report.Error(reader.Problem->Line, "", reader.Problem->Message);
-    return m;
-  }
   toml::table top;
-  try {
-    top = toml::parse(reader.Ascii, file);
-  } catch (const toml::parse_error& e) {
-    uint32_t line = e.source().begin.line;
-    messages.Errors.push_back(file + ":" + std::to_string(line) + ":" +
-                              std::to_string(reader.ManifestColumn(line, e.source().begin.column)) +
-                              ": error: " + std::string(e.description()));
-    return m;
-  }
+  if (!ParseManifest(text, file, top, messages, report)) return m;
   fs::path base = fs::path(file).parent_path();
 
   for (auto&& [key, value] : top) {
@@ -340,50 +416,14 @@ Manifest ReadManifestText(std::string_view text, const std::string& file, int64_
   }
   ReadPicture(top, base, m, report);
   ReadRelease(top, m, report);
-
-  const toml::node* rows = top.get("row");
-  const toml::array* list = rows ? rows->as_array() : nullptr;
-  if (rows && (!list || !list->is_array_of_tables())) {
-    report.Error(LineOf(*rows), "row: ", "must be [[row]] tables, one per package row");
-    return m;
-  }
-  size_t count = list ? list->size() : 0;
-  if (count != PackageRowCount) {
-    uint32_t line = count > PackageRowCount ? LineOf(*list->get(PackageRowCount)) : 0;
-    // The installer re-enters an existing directory without a byte of the
-    // payload, so repeating the last directory row fills a table unseen.
-    std::string fill = count < PackageRowCount
-                           ? "; fill it up with small placeholder files, or by repeating the last directory "
-                             "row (entering that directory again changes nothing)"
-                           : "; put fewer files in the package";
-    report.Error(line, "",
-                 "the package table has exactly " + std::to_string(PackageRowCount) +
-                     " rows; the manifest gives " + std::to_string(count) + " [[row]]" +
-                     (count == 1 ? " table" : " tables") + fill);
-  }
-  for (size_t i = 0; i < count; ++i)
-    ReadRow(*list->get(i)->as_table(), static_cast<int>(i) + 1, base, target, m, report);
-
+  size_t count = 0;
+  if (!ReadRows(top, base, target, m, count, report)) return m;
   PlaceRows(imageSize, m, report);
-
-  std::vector<RowKindAndName> kinds;
-  for (const ManifestRow& r : m.Rows) kinds.push_back({r.Kind, r.Name});
-  if (m.Rows.size() == count) {
-    for (const RowClash& c : RowClashes(kinds)) {
-      const ManifestRow& r = m.Rows[static_cast<size_t>(c.Row - 1)];
-      report.Error(r.Line,
-                   "row " + std::to_string(r.Number) + " (" + (r.Kind == FileKind ? "file " : "dir ") +
-                       Quoted(r.Name) + "): ",
-                   c.Problem);
-    }
-  }
-  if (m.Rows.size() == count && ViewerRow(kinds) == 0)
-    report.Warning(0, std::string("no directory row ") + Quoted(ViewerDirectory) + " followed by the file " +
-                          Quoted(ViewerFile) + "; the installer ends by starting " +
-                          Plain(ViewerPath).substr(1) + " in the " +
-                          "destination and will find nothing to start");
-  if (target == Target::Dos && m.Rows.size() == count && errorsBefore == messages.Errors.size())
-    CheckDosViewer(m, ViewerRow(kinds), report);
+  // The rules across rows need every row.
+  if (m.Rows.size() == count) CheckAcrossRows(m, report);
+  // The viewer's file is read only when all else holds.
+  if (target == Target::Dos && m.Rows.size() == count && messages.Errors.size() == errorsBefore)
+    CheckDosViewer(m, report);
   return m;
 }
 

@@ -99,6 +99,96 @@ bool Escaped(std::string_view text, size_t at) {
   return at + 1 < text.size() && text[at + 1] != '\n' && static_cast<uint8_t>(text[at + 1]) < 0x80;
 }
 
+bool StartsAt(std::string_view text, size_t at, std::string_view s) { return text.substr(at, s.size()) == s; }
+
+// What a character beyond ASCII becomes for the reader where it stands, or
+// why it cannot stand there. A byte order mark that opens the file becomes
+// nothing.
+struct Translation {
+  std::string Bytes;
+  std::string Problem;
+};
+
+Translation BeyondAscii(Within within, uint32_t value, bool atStart) {
+  switch (within) {
+    case Within::Nothing:
+      // A byte order mark may open the file; the reader needs none.
+      if (atStart && value == 0xFEFF) return {};
+      return {"", CodePoint(value) + " stands outside a string or a comment, where TOML allows only ASCII"};
+    case Within::Comment:
+      return {"?", ""};
+    case Within::BasicString:
+    case Within::BasicLines:
+      return {Escape(value), ""};
+    case Within::LiteralString:
+    case Within::LiteralLines:
+      break;
+  }
+  return {"", CodePoint(value) +
+                  " stands in a string in single quotes, which cannot write it for the TOML reader; put the "
+                  "string in double quotes"};
+}
+
+// An ASCII character other than a line end, where it stands: what the text
+// is within after it, and where the bytes that go with it end (an escape
+// takes two, a string's opening or closing quotes up to five).
+struct Step {
+  Within After;
+  size_t Next;
+  const char* Problem = nullptr;
+};
+
+// Outside strings and comments: what begins at the character.
+Step Opening(std::string_view text, size_t at) {
+  char ch = text[at];
+  if (ch == '#') return {Within::Comment, at + 1};
+  if (StartsAt(text, at, "\"\"\"")) return {Within::BasicLines, at + 3};
+  if (StartsAt(text, at, "'''")) return {Within::LiteralLines, at + 3};
+  if (ch == '"') return {Within::BasicString, at + 1};
+  if (ch == '\'') return {Within::LiteralString, at + 1};
+  return {Within::Nothing, at + 1};
+}
+
+// In double quotes. The escaped character goes with its backslash, so that
+// an escaped quote does not end the string; an escape needs an ASCII letter.
+// A multi-line string's closing quotes are three, and up to two more that
+// still belong to its text.
+Step InBasicString(std::string_view text, size_t at, Within within) {
+  char ch = text[at];
+  size_t next = at + 1;
+  if (ch == '\\' && next < text.size() && static_cast<uint8_t>(text[next]) >= 0x80)
+    return {within, next, "a backslash stands before a character beyond ASCII, which begins no escape"};
+  if (ch == '\\' && Escaped(text, at)) return {within, at + 2};
+  if (within == Within::BasicString) return {ch == '"' ? Within::Nothing : within, next};
+  if (!StartsAt(text, at, "\"\"\"")) return {within, next};
+  while (next < text.size() && next < at + 5 && text[next] == '"') ++next;
+  return {Within::Nothing, next};
+}
+
+// In single quotes, where nothing is escaped.
+Step InLiteralString(std::string_view text, size_t at, Within within) {
+  if (within == Within::LiteralString) return {text[at] == '\'' ? Within::Nothing : within, at + 1};
+  if (!StartsAt(text, at, "'''")) return {within, at + 1};
+  size_t next = at + 3;
+  while (next < text.size() && next < at + 5 && text[next] == '\'') ++next;
+  return {Within::Nothing, next};
+}
+
+Step AsciiStep(std::string_view text, size_t at, Within within) {
+  switch (within) {
+    case Within::Nothing:
+      return Opening(text, at);
+    case Within::Comment:
+      break;
+    case Within::BasicString:
+    case Within::BasicLines:
+      return InBasicString(text, at, within);
+    case Within::LiteralString:
+    case Within::LiteralLines:
+      return InLiteralString(text, at, within);
+  }
+  return {within, at + 1};
+}
 }  // namespace
 
 uint32_t ReaderText::ManifestColumn(uint32_t line, uint32_t column) const {
@@ -115,7 +205,6 @@ ReaderText TextForReader(std::string_view text) {
   Writer write(out);
   Within within = Within::Nothing;
   uint32_t line = 1, column = 1;
-  auto starts = [&](size_t at, std::string_view s) { return text.substr(at, s.size()) == s; };
   auto refuse = [&](std::string message) {
     out.Problem = TextProblem{line, std::move(message)};
     out.Ascii.clear();
@@ -125,95 +214,33 @@ ReaderText TextForReader(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
     Character c = DecodeUtf8(text, at);
     if (c.Length == 0) return refuse("the manifest is not UTF-8: " + c.Problem);
-    size_t next = at + c.Length;
     if (c.Value >= 0x80) {
-      switch (within) {
-        case Within::Nothing:
-          // A byte order mark may open the file; the reader needs none.
-          if (at != 0 || c.Value != 0xFEFF)
-            return refuse(CodePoint(c.Value) +
-                          " stands outside a string or a comment, where TOML allows only ASCII");
-          at = next;
-          continue;
-        case Within::Comment:
-          write.Put("?", column);
-          break;
-        case Within::BasicString:
-        case Within::BasicLines:
-          write.Put(Escape(c.Value), column);
-          break;
-        case Within::LiteralString:
-        case Within::LiteralLines:
-          return refuse(
-              CodePoint(c.Value) +
-              " stands in a string in single quotes, which cannot write it for the TOML reader; put the "
-              "string in double quotes");
+      Translation t = BeyondAscii(within, c.Value, at == 0);
+      if (!t.Problem.empty()) return refuse(t.Problem);
+      if (!t.Bytes.empty()) {
+        write.Put(t.Bytes, column);
+        ++column;
       }
-      ++column;
-      at = next;
+      at += c.Length;
       continue;
     }
-
-    char ch = text[at];
-    if (ch == '\n') {
+    if (text[at] == '\n') {
       write.Put("\n", column);
       ++line;
       column = 1;
       if (within == Within::Comment || within == Within::BasicString || within == Within::LiteralString)
         within = Within::Nothing;
-      at = next;
+      ++at;
       continue;
     }
-    switch (within) {
-      case Within::Nothing:
-        if (ch == '#') {
-          within = Within::Comment;
-        } else if (starts(at, "\"\"\"")) {
-          within = Within::BasicLines;
-          next = at + 3;
-        } else if (starts(at, "'''")) {
-          within = Within::LiteralLines;
-          next = at + 3;
-        } else if (ch == '"') {
-          within = Within::BasicString;
-        } else if (ch == '\'') {
-          within = Within::LiteralString;
-        }
-        break;
-      case Within::Comment:
-        break;
-      case Within::BasicString:
-      case Within::BasicLines:
-        // The escaped character goes with its backslash, so that an escaped
-        // quote does not end the string; an escape needs an ASCII letter.
-        if (ch == '\\' && next < text.size() && static_cast<uint8_t>(text[next]) >= 0x80)
-          return refuse("a backslash stands before a character beyond ASCII, which begins no escape");
-        if (ch == '\\' && Escaped(text, at)) {
-          next = at + 2;
-        } else if (within == Within::BasicString ? ch == '"' : starts(at, "\"\"\"")) {
-          // A multi-line string's closing quotes: three, and up to two more
-          // that still belong to its text.
-          if (within == Within::BasicLines)
-            while (next < text.size() && next < at + 5 && text[next] == '"') ++next;
-          within = Within::Nothing;
-        }
-        break;
-      case Within::LiteralString:
-        if (ch == '\'') within = Within::Nothing;
-        break;
-      case Within::LiteralLines:
-        if (starts(at, "'''")) {
-          next = at + 3;
-          while (next < text.size() && next < at + 5 && text[next] == '\'') ++next;
-          within = Within::Nothing;
-        }
-        break;
-    }
-    for (size_t i = at; i < next; ++i) {
+    Step step = AsciiStep(text, at, within);
+    if (step.Problem) return refuse(step.Problem);
+    within = step.After;
+    for (size_t i = at; i < step.Next; ++i) {
       write.Put(text.substr(i, 1), column);
       ++column;
     }
-    at = next;
+    at = step.Next;
   }
   return out;
 }

@@ -28,6 +28,6 @@ struct ReaderText {
   std::vector<std::vector<uint32_t>> Columns;  // per line, the column of each byte of Ascii
 };
 
-ReaderText TextForReader(std::string_view manifest);
+ReaderText TextForReader(std::string_view text);
 
 }  // namespace qvx::pack
