@@ -79,7 +79,7 @@ def check_completion(prefix, pack):
             (["qvx-pack", "build", "my"], ["mypkg", "mypkg.toml"]),
             (["qvx-pack", "build", "mypkg.toml", "-o", "n"], ["notes.txt"]),
             (["qvx-pack", "new", ""], ["mypkg"]),
-            (["qvx-pack", "new", "-"], ["--help"]),
+            (["qvx-pack", "new", "-"], ["--help", "--target", "-t"]),
             (["qvx-pack", "check", "n"], ["notes.txt"]),
             (["qvx-pack", "unknown", ""], []),
         ]

@@ -173,6 +173,30 @@ TEST(QvxPackDos, AViewerThatIsNoDosProgramIsRefused) {
   }
 }
 
+// A new package for DOS carries the DOS viewer, so it builds for DOS as it
+// is; the Linux one is refused there.
+TEST(QvxPackDos, ANewPackageForDosBuildsForDos) {
+  PackFolder p;
+  std::string dos = (p.Root / "dospkg").string(), linux = (p.Root / "pkg").string();
+  RunResult r = RunPack({"new", dos, "--target", "dos"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_NE(r.Out.find("qvx-pack build " + dos + "/manifest.toml -o " + dos + "-install.exe --target dos\n"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_EQ(ReadBytes(fs::path(dos) / "files/DOCS/QVX-INFO.EXE").substr(0, 2), "MZ");
+  r = RunPack({"build", dos + "/manifest.toml", "-o", (p.Root / "INSTALL.EXE").string(), "--target", "dos"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+
+  ASSERT_EQ(RunPack({"new", linux}).ExitCode, 0);
+  EXPECT_EQ(ReadBytes(fs::path(linux) / "files/DOCS/QVX-INFO.EXE").substr(0, 4),
+            "\x7f"
+            "ELF");
+  r = RunPack({"build", linux + "/manifest.toml", "-o", (p.Root / "OTHER.EXE").string(), "--target", "dos"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Err.find("is no DOS program"), std::string::npos) << r.Err;
+  EXPECT_EQ(RunPack({"new", (p.Root / "x").string(), "--target", "amiga"}).ExitCode, 2);
+}
+
 TEST(QvxPackDos, AnUnknownTargetIsAUsageError) {
   PackFolder p;
   RunResult r = RunPack({"build", p.Write(), "-o", (p.Root / "x").string(), "--target", "amiga"});

@@ -703,7 +703,7 @@ TEST(QvxPackCommandLine, HelpAndUsageErrors) {
       {{"build", "--help"}, 0, "Usage: qvx-pack build MANIFEST -o OUTPUT [--target linux|dos]\n", ""},
       {{"list", "--help"}, 0, "Usage: qvx-pack list INSTALLER\n", ""},
       {{"check", "-h"}, 0, "Usage: qvx-pack check INSTALLER\n", ""},
-      {{"new", "--help"}, 0, "Usage: qvx-pack new DIR\n", ""},
+      {{"new", "--help"}, 0, "Usage: qvx-pack new DIR [--target linux|dos]\n", ""},
       {{"new"}, 2, "", "qvx-pack new: no folder given\nTry 'qvx-pack new --help'.\n"},
       {{"new", "a", "b"},
        2,

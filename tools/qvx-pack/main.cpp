@@ -36,7 +36,7 @@ constexpr const char* MainHelp =
     "'qvx-pack --version' for the version.\n";
 
 constexpr const char* NewHelp =
-    "Usage: qvx-pack new DIR\n"
+    "Usage: qvx-pack new DIR [--target linux|dos]\n"
     "\n"
     "Writes a ready package into DIR, a new folder or an empty one:\n"
     "  manifest.toml          the 18 rows, the release information and the\n"
@@ -48,6 +48,11 @@ constexpr const char* NewHelp =
     "                         as the screen.bin they make\n"
     "  README.md              what to change\n"
     "'qvx-pack build DIR/manifest.toml -o OUTPUT' builds it as it is.\n"
+    "\n"
+    "Options:\n"
+    "  -t, --target TARGET   dos: DOCS/QVX-INFO.EXE is the DOS viewer, for a package\n"
+    "                        built with --target dos; linux (the default): the\n"
+    "                        Linux one\n"
     "\n"
     "Exit code 0 when DIR was written, 1 when DIR holds files already or cannot\n"
     "be written (nothing of the package is left then), 2 for a wrong command line.\n";
@@ -131,6 +136,15 @@ int Fail(const std::string& command, const std::string& text) {
 
 bool IsHelp(std::string_view a) { return a == "-h" || a == "--help"; }
 
+// The target an option names: linux or dos. A usage error otherwise.
+std::optional<int> TargetNamed(const std::string& command, const std::string& name,
+                               qvx::pack::Target& target) {
+  if (name != "linux" && name != "dos")
+    return Fail(command, "unknown target '" + name + "'; the targets are linux and dos");
+  target = name == "dos" ? qvx::pack::Target::Dos : qvx::pack::Target::Linux;
+  return std::nullopt;
+}
+
 // The manifest, the output and the target that build's arguments name; the
 // exit code when the command ends with them (its help, or a usage error).
 std::optional<int> BuildArguments(const std::vector<std::string>& args, std::string& manifestFile,
@@ -167,10 +181,7 @@ std::optional<int> BuildArguments(const std::vector<std::string>& args, std::str
   }
   if (manifestFile.empty()) return Fail("build", "no manifest given");
   if (output.empty()) return Fail("build", "no output given; name it with -o OUTPUT");
-  if (target != "linux" && target != "dos")
-    return Fail("build", "unknown target '" + target + "'; the targets are linux and dos");
-  platform = target == "dos" ? qvx::pack::Target::Dos : qvx::pack::Target::Linux;
-  return std::nullopt;
+  return TargetNamed("build", target, platform);
 }
 
 // Why the output cannot take the installer, said after its name; empty when
@@ -233,6 +244,38 @@ int Build(const std::vector<std::string>& args) {
 }
 
 // A command of one operand, what, and no options but --help.
+int New(const std::vector<std::string>& args) {
+  std::string dir;
+  qvx::pack::Target target = qvx::pack::Target::Linux;
+  bool onlyOperands = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (!onlyOperands && IsHelp(a)) {
+      std::cout << NewHelp;
+      return 0;
+    }
+    std::optional<std::string> named;
+    if (!onlyOperands && (a == "-t" || a == "--target")) {
+      if (i + 1 == args.size()) return Fail("new", "option '" + a + "' needs linux or dos");
+      named = args[++i];
+    } else if (!onlyOperands && a.rfind("--target=", 0) == 0) {
+      named = a.substr(9);
+    } else if (!onlyOperands && a == "--") {
+      onlyOperands = true;
+    } else if (!onlyOperands && a.size() > 1 && a[0] == '-') {
+      return Fail("new", "unknown option '" + a + "'");
+    } else if (dir.empty()) {
+      dir = a;
+    } else {
+      return Fail("new", "one folder only; '" + a + "' is one too many");
+    }
+    if (named)
+      if (std::optional<int> ended = TargetNamed("new", *named, target)) return *ended;
+  }
+  if (dir.empty()) return Fail("new", "no folder given");
+  return qvx::pack::NewPackage(dir, target, std::cout, std::cerr);
+}
+
 int OneOperand(const std::string& command, const std::vector<std::string>& args, const char* help,
                const std::string& what, int (*run)(const std::string&, std::ostream&, std::ostream&)) {
   std::string file;
@@ -272,7 +315,7 @@ int Run(int argc, char** argv) {
     std::cout << "qvx-pack " << QVX_VERSION << "\n";
     return 0;
   }
-  if (command == "new") return OneOperand(command, args, NewHelp, "folder", qvx::pack::NewPackage);
+  if (command == "new") return New(args);
   if (command == "build") return Build(args);
   // The reports write to the descriptors themselves, so nothing of ours may
   // wait in the streams' buffers.

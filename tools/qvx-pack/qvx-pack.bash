@@ -21,7 +21,14 @@ _qvx_pack() {
         return
       fi
       ;;
-    new | list | check) ;;
+    new)
+      options="-t --target --help"
+      if [[ $prev == -t || $prev == --target ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "linux dos" -- "$cur")
+        return
+      fi
+      ;;
+    list | check) ;;
     *) return ;;
   esac
   if [[ $cur == -* ]]; then
