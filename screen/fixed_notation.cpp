@@ -64,6 +64,57 @@ struct Output {
   }
 };
 
+// The finite value's magnitude as a whole number with scale decimal digits
+// behind the point: value = mantissa * 2^shift exactly, and times 10^-shift
+// when shift < 0 it is whole, the mantissa times 5^-shift.
+int ScaledWhole(int exponent, uint64_t mantissa, Whole& w) {
+  int shift = exponent ? exponent - 1075 : -1074;
+  if (exponent) mantissa |= uint64_t{1} << 52;
+  w.Used = 0;
+  for (; mantissa; mantissa >>= 16) w.Limb[w.Used++] = static_cast<uint16_t>(mantissa);
+  int scale = shift < 0 && w.Used > 0 ? -shift : 0;
+  if (shift < 0)
+    MultiplyPower(w, 5, 15625, 6, scale);
+  else
+    MultiplyPower(w, 2, 32768, 15, shift);
+  return scale;
+}
+
+// Its decimal digits, most significant first, with the leading zeros that put
+// at least one before the point; returns how many.
+int DecimalDigits(Whole& w, int scale, char* digits) {
+  int count = 0;
+  while (w.Used > 0) digits[count++] = static_cast<char>('0' + DivideSmall(w, 10));
+  while (count <= scale) digits[count++] = '0';
+  for (int i = 0; i < count / 2; ++i) {
+    char c = digits[i];
+    digits[i] = digits[count - 1 - i];
+    digits[count - 1 - i] = c;
+  }
+  return count;
+}
+
+// Whether the digits from keep on, dropped, round the kept ones up: past
+// half, or half exactly with an odd last digit kept.
+bool RoundsUp(const char* digits, int keep, int count) {
+  if (digits[keep] != '5') return digits[keep] > '5';
+  for (int i = keep + 1; i < count; ++i)
+    if (digits[i] != '0') return true;
+  return (digits[keep - 1] - '0') % 2 == 1;
+}
+
+// Adds one to the kept digits; true when it carries out of the first.
+bool AddOne(char* digits, int keep) {
+  for (int i = keep - 1; i >= 0; --i) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return false;
+    }
+    digits[i] = '0';
+  }
+  return true;
+}
+
 }  // namespace
 
 int WriteFixed(double value, int decimals, char* out, int size) {
@@ -80,44 +131,14 @@ int WriteFixed(double value, int decimals, char* out, int size) {
     for (const char* s = mantissa ? "nan" : "inf"; *s; ++s) o.Put(*s);
     return o.Finish();
   }
-  // value = mantissa * 2^shift exactly; times 10^-shift when shift < 0, it is
-  // whole: the mantissa times 5^-shift, with -shift digits behind the point.
-  int shift = exponent ? exponent - 1075 : -1074;
-  if (exponent) mantissa |= uint64_t{1} << 52;
   Whole w;
-  w.Used = 0;
-  for (; mantissa; mantissa >>= 16) w.Limb[w.Used++] = static_cast<uint16_t>(mantissa);
-  int scale = shift < 0 && w.Used > 0 ? -shift : 0;
-  if (shift < 0)
-    MultiplyPower(w, 5, 15625, 6, scale);
-  else
-    MultiplyPower(w, 2, 32768, 15, shift);
-
-  // The digits, most significant first, then cut to the decimals asked for,
-  // rounded to nearest with ties to even. Leading zeros make at least one
-  // digit stand before the point.
+  int scale = ScaledWhole(exponent, mantissa, w);
+  // Cut to the decimals asked for, rounded to nearest with ties to even.
   char digits[DigitsMost + FixedDecimalsMax + 2];
-  int count = 0;
-  while (w.Used > 0) digits[count++] = static_cast<char>('0' + DivideSmall(w, 10));
-  while (count <= scale) digits[count++] = '0';
-  for (int i = 0; i < count / 2; ++i) {
-    char c = digits[i];
-    digits[i] = digits[count - 1 - i];
-    digits[count - 1 - i] = c;
-  }
+  int count = DecimalDigits(w, scale, digits);
   int keep = count - scale + decimals;
   if (scale > decimals) {
-    bool up = digits[keep] > '5';
-    if (digits[keep] == '5') {
-      bool more = false;
-      for (int i = keep + 1; i < count; ++i) more = more || digits[i] != '0';
-      up = more || (digits[keep - 1] - '0') % 2 == 1;
-    }
-    for (int i = keep - 1; up && i >= 0; --i) {
-      up = digits[i] == '9';
-      digits[i] = up ? '0' : static_cast<char>(digits[i] + 1);
-    }
-    if (up) o.Put('1');
+    if (RoundsUp(digits, keep, count) && AddOne(digits, keep)) o.Put('1');
   } else {
     for (int i = count; i < keep; ++i) digits[i] = '0';
   }

@@ -145,6 +145,30 @@ std::optional<int> TargetNamed(const std::string& command, const std::string& na
   return std::nullopt;
 }
 
+// Whether args[i] is the option of that short and long name with its value
+// ("-o VALUE", "--output VALUE", "--output=VALUE", and "-oVALUE" when glued
+// is allowed), the value then in value and i behind it. Missing: the value
+// is not there.
+enum class OptionTaken { No, Yes, Missing };
+OptionTaken TakeOption(const std::vector<std::string>& args, size_t& i, const std::string& brief,
+                       const std::string& name, bool glued, std::string& value) {
+  const std::string& a = args[i];
+  if (a == brief || a == name) {
+    if (i + 1 == args.size()) return OptionTaken::Missing;
+    value = args[++i];
+    return OptionTaken::Yes;
+  }
+  if (a.rfind(name + "=", 0) == 0) {
+    value = a.substr(name.size() + 1);
+    return OptionTaken::Yes;
+  }
+  if (glued && a.size() > brief.size() && a.rfind(brief, 0) == 0) {
+    value = a.substr(brief.size());
+    return OptionTaken::Yes;
+  }
+  return OptionTaken::No;
+}
+
 // The manifest, the output and the target that build's arguments name; the
 // exit code when the command ends with them (its help, or a usage error).
 std::optional<int> BuildArguments(const std::vector<std::string>& args, std::string& manifestFile,
@@ -157,19 +181,14 @@ std::optional<int> BuildArguments(const std::vector<std::string>& args, std::str
       std::cout << BuildHelp;
       return 0;
     }
-    if (!onlyOperands && (a == "-t" || a == "--target")) {
-      if (i + 1 == args.size()) return Fail("build", "option '" + a + "' needs linux or dos");
-      target = args[++i];
-    } else if (!onlyOperands && a.rfind("--target=", 0) == 0) {
-      target = a.substr(9);
-    } else if (!onlyOperands && (a == "-o" || a == "--output")) {
-      if (i + 1 == args.size()) return Fail("build", "option '" + a + "' needs the output's name");
-      output = args[++i];
-    } else if (!onlyOperands && a.rfind("--output=", 0) == 0) {
-      output = a.substr(9);
-    } else if (!onlyOperands && a.size() > 2 && a.rfind("-o", 0) == 0) {
-      output = a.substr(2);
-    } else if (!onlyOperands && a == "--") {
+    OptionTaken t = onlyOperands ? OptionTaken::No : TakeOption(args, i, "-t", "--target", false, target);
+    if (t == OptionTaken::Missing) return Fail("build", "option '" + a + "' needs linux or dos");
+    OptionTaken o = onlyOperands || t == OptionTaken::Yes
+                        ? OptionTaken::No
+                        : TakeOption(args, i, "-o", "--output", true, output);
+    if (o == OptionTaken::Missing) return Fail("build", "option '" + a + "' needs the output's name");
+    if (t == OptionTaken::Yes || o == OptionTaken::Yes) continue;
+    if (!onlyOperands && a == "--") {
       onlyOperands = true;
     } else if (!onlyOperands && a.size() > 1 && a[0] == '-') {
       return Fail("build", "unknown option '" + a + "'");
@@ -254,12 +273,11 @@ int New(const std::vector<std::string>& args) {
       std::cout << NewHelp;
       return 0;
     }
-    std::optional<std::string> named;
-    if (!onlyOperands && (a == "-t" || a == "--target")) {
-      if (i + 1 == args.size()) return Fail("new", "option '" + a + "' needs linux or dos");
-      named = args[++i];
-    } else if (!onlyOperands && a.rfind("--target=", 0) == 0) {
-      named = a.substr(9);
+    std::string named;
+    OptionTaken t = onlyOperands ? OptionTaken::No : TakeOption(args, i, "-t", "--target", false, named);
+    if (t == OptionTaken::Missing) return Fail("new", "option '" + a + "' needs linux or dos");
+    if (t == OptionTaken::Yes) {
+      if (std::optional<int> ended = TargetNamed("new", named, target)) return *ended;
     } else if (!onlyOperands && a == "--") {
       onlyOperands = true;
     } else if (!onlyOperands && a.size() > 1 && a[0] == '-') {
@@ -269,8 +287,6 @@ int New(const std::vector<std::string>& args) {
     } else {
       return Fail("new", "one folder only; '" + a + "' is one too many");
     }
-    if (named)
-      if (std::optional<int> ended = TargetNamed("new", *named, target)) return *ended;
   }
   if (dir.empty()) return Fail("new", "no folder given");
   return qvx::pack::NewPackage(dir, target, std::cout, std::cerr);
