@@ -15,7 +15,9 @@ namespace qvx::info {
 
 constexpr int RowWidth = ScreenColumns;
 constexpr int ReadBlock = 4096;
-constexpr int RowMarks = 4096;
+// A coarser table only costs a longer read forward to a row far into a
+// large file; this one keeps the viewer within one 64 KB segment on DOS.
+constexpr int RowMarks = 512;
 // A file this small is read through once when opened, so its row count is
 // known from the start.
 constexpr int64_t CountAtOpen = 1 << 20;
