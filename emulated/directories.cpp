@@ -13,6 +13,7 @@
 #include "emulated/host_directory.h"
 #include "emulated/host_errors.h"
 #include "platform/dos_names.h"
+#include "platform/path_expansion.h"
 #include "platform/runtime_error.h"
 
 namespace qvx {
@@ -37,46 +38,6 @@ bool Searchable(const char* dir, const char* name, uint8_t type) {
 }
 
 // Long enough for the drive, the longest current directory and the path.
-constexpr int ExpandWorkMax = 4 + DriveDirectoryMax + 1 + 255;
-
-// The path after its drive (from on) written out from the drive's root: the
-// drive's current directory first when it is relative. Returns the length.
-int PathFromRoot(const String& path, int from, char drive, uint8_t* work) {
-  int length = 0;
-  if (from >= path.Size() || path[from] != '\\') {
-    String cwd = DriveDirectory(drive);
-    work[length++] = '\\';
-    for (int i = 0; i < cwd.Size(); ++i) work[length++] = cwd[i];
-    if (!cwd.Empty()) work[length++] = '\\';
-  }
-  for (int i = from; i < path.Size(); ++i) work[length++] = path[i];
-  return length;
-}
-
-// Resolves "." and ".." and upper-cases a path from the root, in place (the
-// result never runs ahead of what it is made from); ".." takes back the last
-// component kept but never the root's backslash. Empty components name
-// nothing and go; a trailing backslash stays. Returns the new length.
-int ResolveComponents(uint8_t* work, int length) {
-  bool trailing = length > 1 && work[length - 1] == '\\';
-  int kept = 0;
-  for (int i = 1; i < length;) {
-    int end = i;
-    while (end < length && work[end] != '\\') ++end;
-    int n = end - i;
-    if (n == 2 && work[i] == '.' && work[i + 1] == '.') {
-      while (kept > 0 && work[--kept] != '\\') {
-      }
-    } else if (n > 0 && !(n == 1 && work[i] == '.')) {
-      work[kept++] = '\\';
-      for (int k = i; k < end; ++k) work[kept++] = DosUpper(work[k]);
-    }
-    i = end + 1;
-  }
-  if (kept == 0 || trailing) work[kept++] = '\\';
-  return kept;
-}
-
 // What a directory search keeps between its calls, in DirectorySearch::State:
 // the open host directory and where in it the next entry begins. A state of
 // zero bytes, as a new DirectorySearch has, holds nothing.
@@ -257,20 +218,8 @@ void EndSearch(DirectorySearch& search) {
 }
 
 String ExpandPath(const String& path) {
-  uint8_t drive = static_cast<uint8_t>(CurrentDrive());
-  int from = 0;
-  if (path.Size() >= 2 && IsDosLetter(path[0]) && path[1] == ':') {
-    drive = DosUpper(path[0]);
-    from = 2;
-  }
-  uint8_t work[ExpandWorkMax];
-  int length = PathFromRoot(path, from, static_cast<char>(drive), work);
-  length = ResolveComponents(work, length);
-  String out;
-  out.Append(drive);
-  out.Append(':');
-  out.Append(work, length);
-  return out;
+  uint8_t drive = DriveOfPath(path, static_cast<uint8_t>(CurrentDrive()));
+  return ExpandPathOnDrive(path, drive, DriveDirectory(static_cast<char>(drive)));
 }
 
 }  // namespace qvx

@@ -99,4 +99,18 @@ std::optional<uint64_t> ElfImageEnd(std::span<const uint8_t> f) {
   return end;
 }
 
+std::optional<uint64_t> MzImageEnd(std::span<const uint8_t> f) {
+  // The header's counts: bytes in the last page of 512 (0: a whole page),
+  // pages, and the header's own size in paragraphs.
+  constexpr uint64_t HeaderSize = 28;
+  if (f.size() < HeaderSize || f[0] != 'M' || f[1] != 'Z') return std::nullopt;
+  uint64_t lastPage = Read(f, 2, 2);
+  uint64_t pages = Read(f, 4, 2);
+  uint64_t headerBytes = Read(f, 8, 2) * 16;
+  if (pages == 0 || lastPage >= 512) return std::nullopt;
+  uint64_t end = pages * 512 - (lastPage ? 512 - lastPage : 0);
+  if (end < headerBytes || end > f.size()) return std::nullopt;
+  return end;
+}
+
 }  // namespace qvx::inspect

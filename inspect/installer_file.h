@@ -41,4 +41,8 @@ std::optional<size_t> FindPackageBlock(std::span<const uint8_t> bytes, const uin
 // headers, segments and sections. Anything after that is appended data.
 std::optional<uint64_t> ElfImageEnd(std::span<const uint8_t> file);
 
+// Where a DOS MZ executable's image ends, as its header declares it: what
+// DOS loads. Anything after that is appended data.
+std::optional<uint64_t> MzImageEnd(std::span<const uint8_t> file);
+
 }  // namespace qvx::inspect

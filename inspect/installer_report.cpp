@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "inspect/dos_item_names.h"
 #include "inspect/installer_file.h"
 #include "inspect/package_checks.h"
 #include "inspect/picture_checks.h"
@@ -88,6 +89,7 @@ struct Installer {
   int64_t Size = 0;
   int64_t StoredLength = 0;  // what the build wrote into the block
   uint32_t StoredCrc = 0;
+  bool Dos = false;  // a DOS .EXE, which begins with MZ
 };
 
 bool Load(const char* shown, const char* path, const ReportSetting& setting, Installer& in) {
@@ -115,6 +117,7 @@ bool Load(const char* shown, const char* path, const ReportSetting& setting, Ins
   in.Size = static_cast<int64_t>(in.File.Bytes().size());
   in.StoredLength = static_cast<uint32_t>(DecodeInt32(in.Block->PayloadLength));
   in.StoredCrc = static_cast<uint32_t>(DecodeInt32(in.Block->PayloadCrc));
+  in.Dos = MzImageEnd(in.File.Bytes()).has_value();
   return true;
 }
 
@@ -189,7 +192,8 @@ void CheckName(const Installer& in, int i, Rule& rule) {
   if (raw[0] > ItemNameCapacity)
     rule.Fail("%s: name length %d is over %d", label.Text(), raw[0], ItemNameCapacity);
   MessageLine problem;
-  if (ItemNameProblem(name.Chars, static_cast<size_t>(name.Size()), problem))
+  if (ItemNameProblem(name.Chars, static_cast<size_t>(name.Size()), problem) ||
+      (in.Dos && DosNameProblem(name.Chars, static_cast<size_t>(name.Size()), problem)))
     rule.Fail("%s: %.*s", label.Text(), problem.Size(), problem.Chars());
   for (int b = 1 + raw[0]; b < ItemNameBytes && raw[0] <= ItemNameCapacity; ++b) {
     if (raw[b] == 0) continue;
@@ -282,9 +286,11 @@ bool CheckRelease(const Installer& in, int out) {
 
 bool CheckPayloadOffset(const Installer& in, int out) {
   Rule rule("payload offset", out);
-  std::optional<uint64_t> end = ElfImageEnd(in.File.Bytes());
+  std::optional<uint64_t> end = in.Dos ? MzImageEnd(in.File.Bytes()) : ElfImageEnd(in.File.Bytes());
   if (!end)
-    rule.Fail("the program is no 64-bit ELF executable, so where its image ends is unknown");
+    rule.Fail(
+        "the program is neither a 64-bit ELF executable nor a DOS .EXE, so where its image ends is "
+        "unknown");
   else if (static_cast<uint64_t>(in.PayloadOffset) != *end)
     rule.Fail("%" PRId64 " is not %" PRIu64 ", the size of the program image", in.PayloadOffset, *end);
   if (in.PayloadOffset < 0 || in.PayloadOffset > in.Size)
@@ -363,9 +369,11 @@ int ListInstaller(const char* shown, const char* path, const ReportSetting& sett
     Quoted name(e.ItemName);
     Say(out, "%3d  %s  %-16s %11d %11d", i + 1, kind, name.Inside(), e.DataOffset, e.DataSize);
   }
-  Say(out, "\nreleaser        %s\nrelease date    %s\nrelease time    %s\npayload offset  %" PRId64,
-      Quoted(DecodeReleaserName(in.Release.ReleaserName)).Text(), Quoted(in.Release.ReleaseDate).Text(),
-      Quoted(in.Release.ReleaseTime).Text(), in.PayloadOffset);
+  Say(out,
+      "\nprogram         %s\nreleaser        %s\nrelease date    %s\nrelease time    %s\npayload offset  "
+      "%" PRId64,
+      in.Dos ? "DOS (MZ .EXE)" : "Linux (ELF)", Quoted(DecodeReleaserName(in.Release.ReleaserName)).Text(),
+      Quoted(in.Release.ReleaseDate).Text(), Quoted(in.Release.ReleaseTime).Text(), in.PayloadOffset);
   int64_t payload = PayloadBytes(in);
   int64_t sum = SumOfSizes(in);
   char difference[32] = "";

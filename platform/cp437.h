@@ -9,7 +9,9 @@ namespace qvx {
 
 // The Unicode code point that shows each of the 256 codes. The control range
 // shows the PC's glyphs (1 is a smiling face), and code 0 shows as a space so
-// that no control character ever reaches a terminal.
+// that no control character ever reaches a terminal. Every glyph lies in the
+// basic multilingual plane, so 16 bits hold each, which halves the table in a
+// 64 KB DOS program.
 extern const uint16_t Cp437Glyphs[256];
 
 // The code whose glyph is the code point, or -1 when code page 437 has none.

@@ -55,4 +55,10 @@ inline void CheckIo(CallSite site) {
     RuntimeErrorStop(PendingIoError, site);
 }
 
+// The failure message of both platforms: "Runtime error NNN at XXXX:YYYY."
+// and CR LF, the code in three decimal digits, the call site in upper-case
+// hexadecimal. Returns its length; out holds at least that many bytes.
+constexpr int RuntimeErrorMessageLength = 33;
+int FormatRuntimeErrorMessage(uint16_t code, CallSite site, char* out);
+
 }  // namespace qvx

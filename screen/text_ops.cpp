@@ -1,6 +1,6 @@
 #include "screen/text_ops.h"
 
-#include <cstdio>
+#include "screen/fixed_notation.h"
 
 namespace qvx {
 
@@ -26,12 +26,12 @@ Text<11> IntToText(int32_t value) {
   return text;
 }
 
-// The rounding to ten decimals is the C library's own, on a stack buffer; a
+// The rounding to ten decimals is printf's, written into a stack buffer; a
 // value too large for the buffer keeps the digits that fit, which is already
 // more bar cells than the screen has.
 int WholePartAtTenDecimals(double value) {
   char written[48];
-  std::snprintf(written, sizeof written, "%.10f", value);
+  WriteFixed(value, 10, written, sizeof written);
   const char* at = written;
   bool negative = *at == '-';
   if (negative) ++at;

@@ -41,6 +41,7 @@ DOCUMENTS = {
         keys={"QVX_DRIVE_C=/tmp/dos /path/to/build/qvx-install": "C:\\QVX\r" + KEYS_OF_A_WHOLE_RUN},
         skipped={
             "make run": "the build's own command, which the tests are part of",
+            "dosbox INSTALL.EXE": "opens a DOSBox window; the dos.* tests run DOSBox headless",
             "make test": "the build's own command, which runs this test",
             "QVX_DRIVE_D=/mnt/data ...": "a fragment that shows a setting",
             "make install PREFIX=$HOME/.local": "cmake --install, which the install.cmake_install test runs",

@@ -47,7 +47,7 @@ def help_commands(pack):
     """The commands that qvx-pack --help lists."""
     text = run([pack, "--help"]).stdout
     block = text.split("Commands:\n", 1)[1].split("\n\n", 1)[0]
-    return [line.split()[0] for line in block.splitlines()]
+    return [line.split()[0] for line in block.splitlines() if not line.startswith("   ")]
 
 
 def complete(completion, words, cwd):
@@ -74,11 +74,12 @@ def check_completion(prefix, pack):
             (["qvx-pack", ""], sorted(commands + ["--help", "--version"])),
             (["qvx-pack", "b"], ["build"]),
             (["qvx-pack", "--v"], ["--version"]),
-            (["qvx-pack", "build", "-"], ["--help", "--output", "-o"]),
+            (["qvx-pack", "build", "-"], ["--help", "--output", "--target", "-o", "-t"]),
+            (["qvx-pack", "build", "mypkg.toml", "--target", ""], ["dos", "linux"]),
             (["qvx-pack", "build", "my"], ["mypkg", "mypkg.toml"]),
             (["qvx-pack", "build", "mypkg.toml", "-o", "n"], ["notes.txt"]),
             (["qvx-pack", "new", ""], ["mypkg"]),
-            (["qvx-pack", "new", "-"], ["--help"]),
+            (["qvx-pack", "new", "-"], ["--help", "--target", "-t"]),
             (["qvx-pack", "check", "n"], ["notes.txt"]),
             (["qvx-pack", "unknown", ""], []),
         ]

@@ -90,12 +90,14 @@ TEST(TerminalInstaller, TerminalShowsTheEmulatedScreen) {
 }
 
 // Types a destination on an unmapped drive into the installer's field and
-// waits until the field comes back with it for editing.
+// waits until the field comes back with it for editing. It is typed in lower
+// case, so only the refused field, which holds the expanded path, shows it in
+// upper case: the echo of the typing alone does not end the wait.
 void RefuseADestination(PtySession& s) {
   const int column = 37, row = 8;
   ASSERT_TRUE(s.WaitFor(
       [&] { return s.CursorVisible() && s.CursorColumn() == column && s.CursorRow() == row; }, 10000));
-  s.Type("D:\\QVX\r");
+  s.Type("d:\\qvx\r");
   ASSERT_TRUE(s.WaitFor([&] {
     return s.CursorVisible() && s.CursorColumn() == column + 6 &&
            s.RowText(row).find("D:\\QVX") != std::string::npos;

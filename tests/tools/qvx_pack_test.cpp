@@ -700,10 +700,10 @@ TEST(QvxPackCommandLine, HelpAndUsageErrors) {
   const Case cases[] = {
       {{"--help"}, 0, "Usage: qvx-pack COMMAND [ARGUMENTS]\n", ""},
       {{"-h"}, 0, "Usage: qvx-pack COMMAND [ARGUMENTS]\n", ""},
-      {{"build", "--help"}, 0, "Usage: qvx-pack build MANIFEST -o OUTPUT\n", ""},
+      {{"build", "--help"}, 0, "Usage: qvx-pack build MANIFEST -o OUTPUT [--target linux|dos]\n", ""},
       {{"list", "--help"}, 0, "Usage: qvx-pack list INSTALLER\n", ""},
       {{"check", "-h"}, 0, "Usage: qvx-pack check INSTALLER\n", ""},
-      {{"new", "--help"}, 0, "Usage: qvx-pack new DIR\n", ""},
+      {{"new", "--help"}, 0, "Usage: qvx-pack new DIR [--target linux|dos]\n", ""},
       {{"new"}, 2, "", "qvx-pack new: no folder given\nTry 'qvx-pack new --help'.\n"},
       {{"new", "a", "b"},
        2,
@@ -810,6 +810,7 @@ TEST_F(QvxPackInspect, ListShowsTheTableTheReleaseAndThePayload) {
                        " 17  file  FILES.TXT               1000           0\n"
                        " 18  file  QVX-INFO.EXE            1000           0\n"
                        "\n"
+                       "program         Linux (ELF)\n"
                        "releaser        \"QVX TEAM\"\n"
                        "release date    \"05-09-97\"\n"
                        "release time    \"22:31\"\n"

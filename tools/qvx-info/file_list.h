@@ -9,7 +9,9 @@
 
 namespace qvx::info {
 
-constexpr int MaxListed = 200;
+// The viewer's buffers share one 64 KB segment with its code and stack on
+// DOS; a folder of the package's documents lists well within this.
+constexpr int MaxListed = 100;
 constexpr int SummaryLength = 60;
 
 struct ListedFile {

@@ -1,5 +1,6 @@
 #include "tools/qvx-info/row_search.h"
 
+#if defined(__x86_64__)
 #include "tools/qvx-info/row_search_body.h"
 
 namespace qvx::info {
@@ -23,3 +24,14 @@ void FindShortRows(TextRows& t, int64_t count) { FindShortRowsHere(t, count); }
 #endif
 
 }  // namespace qvx::info
+#else
+namespace qvx::info {
+
+// Without 64-bit registers (the DOS build) the masks of 64 bytes cost more
+// than they save: every row is found byte by byte.
+bool WideRowSearch = false;
+
+void FindShortRows(TextRows&, int64_t) {}
+
+}  // namespace qvx::info
+#endif

@@ -15,10 +15,17 @@ namespace qvx::info {
 
 constexpr int RowWidth = ScreenColumns;
 constexpr int TabWidth = 8;  // a tab goes on to the next multiple of eight columns
-// As large as the file services' own transfers, so that a block is read
-// straight into place.
+// The block of the file held at once: where the build gives the memory, as
+// large as the file services' own transfers, so that a block is read straight
+// into place; 4 KB in a 64 KB DOS program.
+#if defined(QVX_LARGE_READS)
 constexpr int ReadBlock = 1 << 20;
-constexpr int RowMarks = 4096;
+#else
+constexpr int ReadBlock = 4096;
+#endif
+// A coarser table only costs a longer read forward to a row far into a
+// large file; this one keeps the viewer within one 64 KB segment on DOS.
+constexpr int RowMarks = 512;
 // A file this small is read through once when opened, so its row count is
 // known from the start.
 constexpr int64_t CountAtOpen = 1 << 20;

@@ -1,8 +1,12 @@
-// The bare installer program, carried inside qvx-pack so that a package can
-// be built with nothing but this tool. The build names the program's file in
-// QVX_BARE_INSTALLER and rebuilds this file whenever it changes.
+// The bare installer programs, carried inside qvx-pack so that a package can
+// be built with nothing but this tool: the Linux program and the DOS one. The
+// build names their files in QVX_BARE_INSTALLER and QVX_BARE_DOS_INSTALLER
+// and rebuilds this file whenever one changes.
 #ifndef QVX_BARE_INSTALLER
 #error "QVX_BARE_INSTALLER names the bare installer program to carry"
+#endif
+#ifndef QVX_BARE_DOS_INSTALLER
+#error "QVX_BARE_DOS_INSTALLER names the bare DOS installer program to carry"
 #endif
 
 asm(".section .rodata.qvx_bare_installer,\"a\"\n"
@@ -12,4 +16,10 @@ asm(".section .rodata.qvx_bare_installer,\"a\"\n"
     ".incbin \"" QVX_BARE_INSTALLER
     "\"\n"
     "qvx_bare_installer_end:\n"
+    ".global qvx_bare_dos_installer_start\n"
+    ".global qvx_bare_dos_installer_end\n"
+    "qvx_bare_dos_installer_start:\n"
+    ".incbin \"" QVX_BARE_DOS_INSTALLER
+    "\"\n"
+    "qvx_bare_dos_installer_end:\n"
     ".previous\n");

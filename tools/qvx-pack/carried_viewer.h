@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <span>
 
+#include "tools/qvx-pack/installer_image.h"
+
 namespace qvx::pack {
 
-// The viewer program as it was built with this qvx-pack.
-std::span<const uint8_t> CarriedViewer();
+// The viewer program of the target as it was built with this qvx-pack.
+std::span<const uint8_t> CarriedViewer(Target target = Target::Linux);
 
 }  // namespace qvx::pack

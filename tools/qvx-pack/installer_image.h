@@ -1,4 +1,4 @@
-// The installer program that qvx-pack carries, and how to find the package
+// The installer programs that qvx-pack carries, and how to find the package
 // description block in it (inspect/installer_file.h).
 #pragma once
 
@@ -12,13 +12,20 @@
 
 namespace qvx::pack {
 
-// The bare installer program, its block still empty, as it was built with
-// this qvx-pack.
-std::span<const uint8_t> BareInstaller();
+// The platforms an installer is built for.
+enum class Target { Linux, Dos };
+
+// The bare installer program of the target, its block still empty, as it was
+// built with this qvx-pack.
+std::span<const uint8_t> BareInstaller(Target target = Target::Linux);
 
 // The package description block in an installer or in the bare program.
 inline std::optional<size_t> FindPackageBlock(std::span<const uint8_t> bytes, size_t from = 0) {
   return inspect::FindPackageBlock(bytes, PackageSignature, from);
 }
+
+// Where a DOS MZ executable's image ends, as its header declares it: what
+// DOS loads. Anything after that is appended data.
+std::optional<uint64_t> MzImageEnd(std::span<const uint8_t> file);
 
 }  // namespace qvx::pack

@@ -27,7 +27,8 @@ constexpr const char* MainHelp =
     "\n"
     "Commands:\n"
     "  new DIR                    write a ready package to start from into the new folder DIR\n"
-    "  build MANIFEST -o OUTPUT   write a new installer for the package MANIFEST describes\n"
+    "  build MANIFEST -o OUTPUT   write a new installer for the package MANIFEST describes,\n"
+    "                             for Linux or, with --target dos, as a DOS .EXE\n"
     "  list INSTALLER             show an installer's package table, release and payload\n"
     "  check INSTALLER            check that an installer's package is consistent\n"
     "\n"
@@ -35,7 +36,7 @@ constexpr const char* MainHelp =
     "'qvx-pack --version' for the version.\n";
 
 constexpr const char* NewHelp =
-    "Usage: qvx-pack new DIR\n"
+    "Usage: qvx-pack new DIR [--target linux|dos]\n"
     "\n"
     "Writes a ready package into DIR, a new folder or an empty one:\n"
     "  manifest.toml          the 18 rows, the release information and the\n"
@@ -48,11 +49,16 @@ constexpr const char* NewHelp =
     "  README.md              what to change\n"
     "'qvx-pack build DIR/manifest.toml -o OUTPUT' builds it as it is.\n"
     "\n"
+    "Options:\n"
+    "  -t, --target TARGET   dos: DOCS/QVX-INFO.EXE is the DOS viewer, for a package\n"
+    "                        built with --target dos; linux (the default): the\n"
+    "                        Linux one\n"
+    "\n"
     "Exit code 0 when DIR was written, 1 when DIR holds files already or cannot\n"
     "be written (nothing of the package is left then), 2 for a wrong command line.\n";
 
 constexpr const char* BuildHelp =
-    "Usage: qvx-pack build MANIFEST -o OUTPUT\n"
+    "Usage: qvx-pack build MANIFEST -o OUTPUT [--target linux|dos]\n"
     "\n"
     "Writes the installer OUTPUT: the installer program that qvx-pack carries,\n"
     "with the package table, release information and screen picture of MANIFEST\n"
@@ -82,8 +88,15 @@ constexpr const char* BuildHelp =
     "The installer ends by starting DOCS\\QVX-INFO.EXE in the destination; a\n"
     "package without it gets a warning.\n"
     "\n"
+    "A DOS installer (--target dos) is a DOS .EXE for a 386 or later; its item\n"
+    "names must be DOS names: 1 to 8 characters, optionally a dot and 1 to 3\n"
+    "more, of letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~, and no\n"
+    "device name such as CON or NUL.\n"
+    "\n"
     "Options:\n"
     "  -o, --output OUTPUT   the installer to write (replaced when it exists)\n"
+    "  -t, --target TARGET   linux (the default): a Linux program on the emulated PC;\n"
+    "                        dos: a DOS .EXE\n"
     "  -h, --help            show this help\n"
     "\n"
     "Exit code 0 when OUTPUT was written, 1 when the manifest was refused or the\n"
@@ -123,10 +136,44 @@ int Fail(const std::string& command, const std::string& text) {
 
 bool IsHelp(std::string_view a) { return a == "-h" || a == "--help"; }
 
-// The manifest and the output that build's arguments name; the exit code
-// when the command ends with them (its help, or a usage error).
+// The target an option names: linux or dos. A usage error otherwise.
+std::optional<int> TargetNamed(const std::string& command, const std::string& name,
+                               qvx::pack::Target& target) {
+  if (name != "linux" && name != "dos")
+    return Fail(command, "unknown target '" + name + "'; the targets are linux and dos");
+  target = name == "dos" ? qvx::pack::Target::Dos : qvx::pack::Target::Linux;
+  return std::nullopt;
+}
+
+// Whether args[i] is the option of that short and long name with its value
+// ("-o VALUE", "--output VALUE", "--output=VALUE", and "-oVALUE" when glued
+// is allowed), the value then in value and i behind it. Missing: the value
+// is not there.
+enum class OptionTaken { No, Yes, Missing };
+OptionTaken TakeOption(const std::vector<std::string>& args, size_t& i, const std::string& brief,
+                       const std::string& name, bool glued, std::string& value) {
+  const std::string& a = args[i];
+  if (a == brief || a == name) {
+    if (i + 1 == args.size()) return OptionTaken::Missing;
+    value = args[++i];
+    return OptionTaken::Yes;
+  }
+  if (a.rfind(name + "=", 0) == 0) {
+    value = a.substr(name.size() + 1);
+    return OptionTaken::Yes;
+  }
+  if (glued && a.size() > brief.size() && a.rfind(brief, 0) == 0) {
+    value = a.substr(brief.size());
+    return OptionTaken::Yes;
+  }
+  return OptionTaken::No;
+}
+
+// The manifest, the output and the target that build's arguments name; the
+// exit code when the command ends with them (its help, or a usage error).
 std::optional<int> BuildArguments(const std::vector<std::string>& args, std::string& manifestFile,
-                                  std::string& output) {
+                                  std::string& output, qvx::pack::Target& platform) {
+  std::string target = "linux";
   bool onlyOperands = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -134,14 +181,14 @@ std::optional<int> BuildArguments(const std::vector<std::string>& args, std::str
       std::cout << BuildHelp;
       return 0;
     }
-    if (!onlyOperands && (a == "-o" || a == "--output")) {
-      if (i + 1 == args.size()) return Fail("build", "option '" + a + "' needs the output's name");
-      output = args[++i];
-    } else if (!onlyOperands && a.rfind("--output=", 0) == 0) {
-      output = a.substr(9);
-    } else if (!onlyOperands && a.size() > 2 && a.rfind("-o", 0) == 0) {
-      output = a.substr(2);
-    } else if (!onlyOperands && a == "--") {
+    OptionTaken t = onlyOperands ? OptionTaken::No : TakeOption(args, i, "-t", "--target", false, target);
+    if (t == OptionTaken::Missing) return Fail("build", "option '" + a + "' needs linux or dos");
+    OptionTaken o = onlyOperands || t == OptionTaken::Yes
+                        ? OptionTaken::No
+                        : TakeOption(args, i, "-o", "--output", true, output);
+    if (o == OptionTaken::Missing) return Fail("build", "option '" + a + "' needs the output's name");
+    if (t == OptionTaken::Yes || o == OptionTaken::Yes) continue;
+    if (!onlyOperands && a == "--") {
       onlyOperands = true;
     } else if (!onlyOperands && a.size() > 1 && a[0] == '-') {
       return Fail("build", "unknown option '" + a + "'");
@@ -153,7 +200,7 @@ std::optional<int> BuildArguments(const std::vector<std::string>& args, std::str
   }
   if (manifestFile.empty()) return Fail("build", "no manifest given");
   if (output.empty()) return Fail("build", "no output given; name it with -o OUTPUT");
-  return std::nullopt;
+  return TargetNamed("build", target, platform);
 }
 
 // Why the output cannot take the installer, said after its name; empty when
@@ -188,16 +235,17 @@ void PrintBuilt(const std::string& output, const qvx::pack::Manifest& manifest, 
 int Build(const std::vector<std::string>& args) {
   std::string manifestFile;
   std::string output;
-  if (std::optional<int> ended = BuildArguments(args, manifestFile, output)) return *ended;
+  qvx::pack::Target platform = qvx::pack::Target::Linux;
+  if (std::optional<int> ended = BuildArguments(args, manifestFile, output, platform)) return *ended;
   std::string problem = OutputProblem(output);
   if (!problem.empty()) {
     std::cerr << "qvx-pack: error: " << output << problem << "\n";
     return Refused;
   }
-  std::span<const uint8_t> program = BareInstaller();
+  std::span<const uint8_t> program = BareInstaller(platform);
   qvx::pack::ManifestMessages messages;
   qvx::pack::Manifest manifest =
-      qvx::pack::ReadManifest(manifestFile, static_cast<int64_t>(program.size()), messages);
+      qvx::pack::ReadManifest(manifestFile, static_cast<int64_t>(program.size()), messages, platform);
   for (const std::string& w : messages.Warnings) std::cerr << w << "\n";
   if (!messages.Errors.empty()) {
     for (const std::string& e : messages.Errors) std::cerr << e << "\n";
@@ -215,6 +263,35 @@ int Build(const std::vector<std::string>& args) {
 }
 
 // A command of one operand, what, and no options but --help.
+int New(const std::vector<std::string>& args) {
+  std::string dir;
+  qvx::pack::Target target = qvx::pack::Target::Linux;
+  bool onlyOperands = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (!onlyOperands && IsHelp(a)) {
+      std::cout << NewHelp;
+      return 0;
+    }
+    std::string named;
+    OptionTaken t = onlyOperands ? OptionTaken::No : TakeOption(args, i, "-t", "--target", false, named);
+    if (t == OptionTaken::Missing) return Fail("new", "option '" + a + "' needs linux or dos");
+    if (t == OptionTaken::Yes) {
+      if (std::optional<int> ended = TargetNamed("new", named, target)) return *ended;
+    } else if (!onlyOperands && a == "--") {
+      onlyOperands = true;
+    } else if (!onlyOperands && a.size() > 1 && a[0] == '-') {
+      return Fail("new", "unknown option '" + a + "'");
+    } else if (dir.empty()) {
+      dir = a;
+    } else {
+      return Fail("new", "one folder only; '" + a + "' is one too many");
+    }
+  }
+  if (dir.empty()) return Fail("new", "no folder given");
+  return qvx::pack::NewPackage(dir, target, std::cout, std::cerr);
+}
+
 int OneOperand(const std::string& command, const std::vector<std::string>& args, const char* help,
                const std::string& what, int (*run)(const std::string&, std::ostream&, std::ostream&)) {
   std::string file;
@@ -254,7 +331,7 @@ int Run(int argc, char** argv) {
     std::cout << "qvx-pack " << QVX_VERSION << "\n";
     return 0;
   }
-  if (command == "new") return OneOperand(command, args, NewHelp, "folder", qvx::pack::NewPackage);
+  if (command == "new") return New(args);
   if (command == "build") return Build(args);
   // The reports write to the descriptors themselves, so nothing of ours may
   // wait in the streams' buffers.

@@ -177,8 +177,8 @@ void ReadRelease(const toml::table& top, Manifest& m, Reporter& report) {
 // The row's kind and its name; false, with the reason reported, for a row
 // that is neither kind or both or whose name is no text. where gains the
 // name; problem is what is wrong with it as an item name, if anything.
-bool ReadKindAndName(const toml::table& row, ManifestRow& r, std::string& where, std::string& problem,
-                     Reporter& report) {
+bool ReadKindAndName(const toml::table& row, Target target, ManifestRow& r, std::string& where,
+                     std::string& problem, Reporter& report) {
   const toml::node* file = row.get("file");
   const toml::node* dir = row.get("dir");
   if (file && dir) {
@@ -197,6 +197,7 @@ bool ReadKindAndName(const toml::table& row, ManifestRow& r, std::string& where,
   r.Name = **name->as_string();
   where += " (" + std::string(nameKey) + " " + Quoted(r.Name) + ")";
   problem = ItemNameProblem(r.Name);
+  if (problem.empty() && target == Target::Dos) problem = DosNameProblem(r.Name);
   if (!problem.empty()) report.Error(LineOf(*name), where + ": " + nameKey + ": ", problem);
   return true;
 }
@@ -242,13 +243,14 @@ bool ReadSource(const toml::table& row, const fs::path& base, const std::string&
   return true;
 }
 
-void ReadRow(const toml::table& row, int number, const fs::path& base, Manifest& m, Reporter& report) {
+void ReadRow(const toml::table& row, int number, const fs::path& base, Target target, Manifest& m,
+             Reporter& report) {
   ManifestRow r;
   r.Number = number;
   r.Line = LineOf(row);
   std::string where = "row " + std::to_string(number);
   std::string problem;
-  if (!ReadKindAndName(row, r, where, problem, report)) return;
+  if (!ReadKindAndName(row, target, r, where, problem, report)) return;
   for (auto&& [key, value] : row) {
     if (key != "file" && key != "dir" && key != "source" && key != "widen")
       report.Error(LineOf(value), where + ": " + std::string(key.str()) + ": ",
@@ -310,7 +312,8 @@ bool ParseManifest(std::string_view text, const std::string& file, toml::table& 
 
 // The [[row]] tables, each read in order, count set to how many there are;
 // false when "row" is no list of tables and nothing was read.
-bool ReadRows(const toml::table& top, const fs::path& base, Manifest& m, size_t& count, Reporter& report) {
+bool ReadRows(const toml::table& top, const fs::path& base, Target target, Manifest& m, size_t& count,
+              Reporter& report) {
   const toml::node* rows = top.get("row");
   const toml::array* list = rows ? rows->as_array() : nullptr;
   if (rows && (!list || !list->is_array_of_tables())) {
@@ -332,7 +335,7 @@ bool ReadRows(const toml::table& top, const fs::path& base, Manifest& m, size_t&
                      (count == 1 ? " table" : " tables") + fill);
   }
   for (size_t i = 0; i < count; ++i)
-    ReadRow(*list->get(i)->as_table(), static_cast<int>(i) + 1, base, m, report);
+    ReadRow(*list->get(i)->as_table(), static_cast<int>(i) + 1, base, target, m, report);
   return true;
 }
 
@@ -355,9 +358,29 @@ void CheckAcrossRows(const Manifest& m, Reporter& report) {
                           "destination and will find nothing to start");
 }
 
+// DOS runs any file it starts that does not begin with "MZ" as a .COM
+// program, jumping into its first byte: a Linux viewer started by a DOS
+// installer would crash the machine.
+void CheckDosViewer(const Manifest& m, Reporter& report) {
+  std::vector<RowKindAndName> kinds;
+  for (const ManifestRow& r : m.Rows) kinds.push_back({r.Kind, r.Name});
+  int viewer = ViewerRow(kinds);
+  if (viewer == 0) return;
+  const ManifestRow& r = m.Rows[static_cast<size_t>(viewer - 1)];
+  char head[2] = {};
+  int fd = open(r.Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  bool program = fd >= 0 && read(fd, head, 2) == 2 && head[0] == 'M' && head[1] == 'Z' && !r.Widen;
+  if (fd >= 0) close(fd);
+  if (!program)
+    report.Error(r.Line, "row " + std::to_string(r.Number) + " (file " + Quoted(r.Name) + "): source: ",
+                 Quoted(r.Source.string()) +
+                     " is no DOS program (an .EXE begins with MZ), and DOS would run the viewer as a .COM "
+                     "program and crash; give the DOS viewer, build/dos/QVX-INFO.EXE");
+}
+
 }  // namespace
 
-Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages) {
+Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages, Target target) {
   Manifest m;
   m.File = file;
   Reporter report(m.File, messages);
@@ -373,11 +396,12 @@ Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessag
     return m;
   }
   return ReadManifestText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file,
-                          imageSize, messages);
+                          imageSize, messages, target);
 }
 
 Manifest ReadManifestText(std::string_view text, const std::string& file, int64_t imageSize,
-                          ManifestMessages& messages) {
+                          ManifestMessages& messages, Target target) {
+  size_t errorsBefore = messages.Errors.size();
   Manifest m;
   m.File = file;
   Reporter report(m.File, messages);
@@ -393,10 +417,13 @@ Manifest ReadManifestText(std::string_view text, const std::string& file, int64_
   ReadPicture(top, base, m, report);
   ReadRelease(top, m, report);
   size_t count = 0;
-  if (!ReadRows(top, base, m, count, report)) return m;
+  if (!ReadRows(top, base, target, m, count, report)) return m;
   PlaceRows(imageSize, m, report);
   // The rules across rows need every row.
   if (m.Rows.size() == count) CheckAcrossRows(m, report);
+  // The viewer's file is read only when all else holds.
+  if (target == Target::Dos && m.Rows.size() == count && messages.Errors.size() == errorsBefore)
+    CheckDosViewer(m, report);
   return m;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "installer/package/package_description.h"
+#include "tools/qvx-pack/installer_image.h"
 
 namespace qvx::pack {
 
@@ -40,12 +41,14 @@ struct ManifestMessages {
 };
 
 // Reads and checks the manifest for an installer whose program image takes
-// imageSize bytes before the payload. The manifest is good for a build when
-// no error was found.
-Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages);
+// imageSize bytes before the payload. A DOS installer's item names must be
+// names DOS can hold, and its viewer a DOS program. The manifest is good for
+// a build when no error was found.
+Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessages& messages,
+                      Target target = Target::Linux);
 // The same for a manifest's text already read; file names it in messages,
 // and the paths it gives are taken relative to file's folder.
 Manifest ReadManifestText(std::string_view text, const std::string& file, int64_t imageSize,
-                          ManifestMessages& messages);
+                          ManifestMessages& messages, Target target = Target::Linux);
 
 }  // namespace qvx::pack

@@ -229,7 +229,7 @@ std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-std::string WritePackage(const fs::path& dir) {
+std::string WritePackage(const fs::path& dir, Target target) {
   Picture picture = StartingPicture();
   struct File {
     const char* Name;
@@ -249,7 +249,7 @@ std::string WritePackage(const fs::path& dir) {
       {"art/screen.bin",          picture,              false},
       {"files/README.TXT",        Bytes(PackageReadme), false},
       {"files/DOCS/ABOUT.TXT",    Bytes(PackageAbout),  false},
-      {"files/DOCS/QVX-INFO.EXE", CarriedViewer(),      true},
+      {"files/DOCS/QVX-INFO.EXE", CarriedViewer(target), true},
   };
   // clang-format on
   for (const File& f : files)
@@ -288,7 +288,7 @@ Picture StartingPicture() {
   return picture;
 }
 
-int NewPackage(const std::string& dir, std::ostream& out, std::ostream& err) {
+int NewPackage(const std::string& dir, Target target, std::ostream& out, std::ostream& err) {
   std::error_code ec;
   fs::file_status status = fs::status(dir, ec);
   bool made = false;
@@ -317,7 +317,7 @@ int NewPackage(const std::string& dir, std::ostream& out, std::ostream& err) {
     made = true;
   }
 
-  if (std::string problem = WritePackage(dir); !problem.empty()) {
+  if (std::string problem = WritePackage(dir, target); !problem.empty()) {
     // The folder goes back to how it was found, so that running the command
     // again after fixing the cause meets no half-made package.
     if (made) {
@@ -331,7 +331,8 @@ int NewPackage(const std::string& dir, std::ostream& out, std::ostream& err) {
   std::string manifest = (fs::path(dir) / "manifest.toml").string();
   out << dir << ": a new package of " << PackageRowCount << " rows; "
       << (fs::path(dir) / "README.md").string() << " says what to change\n"
-      << "build its installer with: qvx-pack build " << manifest << " -o " << OutputFor(dir) << "\n";
+      << "build its installer with: qvx-pack build " << manifest << " -o "
+      << (target == Target::Dos ? OutputFor(dir) + ".exe --target dos" : OutputFor(dir)) << "\n";
   return 0;
 }
 

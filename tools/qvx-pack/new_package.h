@@ -11,6 +11,7 @@
 
 #include "installer/package/package_description.h"
 #include "installer/package/picture_layout.h"
+#include "tools/qvx-pack/installer_image.h"
 
 namespace qvx::pack {
 
@@ -21,6 +22,7 @@ std::array<uint8_t, ScreenPictureBytes> StartingPicture();
 // Writes the package into dir, made anew or found empty, and tells out how to
 // build it. Returns the exit code: 0, or 1 with the reason on err when dir
 // holds files already or a write fails; then nothing of the package stays.
-int NewPackage(const std::string& dir, std::ostream& out, std::ostream& err);
+// A package for DOS carries the DOS viewer.
+int NewPackage(const std::string& dir, Target target, std::ostream& out, std::ostream& err);
 
 }  // namespace qvx::pack

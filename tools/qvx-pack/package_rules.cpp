@@ -1,5 +1,6 @@
 #include "tools/qvx-pack/package_rules.h"
 
+#include "inspect/dos_item_names.h"
 #include "inspect/package_checks.h"
 
 namespace qvx::pack {
@@ -22,6 +23,11 @@ std::vector<inspect::RowName> RowNames(const std::vector<RowKindAndName>& rows) 
 std::string ItemNameProblem(std::string_view name) {
   MessageLine why;
   return inspect::ItemNameProblem(Bytes(name), name.size(), why) ? Words(why) : std::string();
+}
+
+std::string DosNameProblem(std::string_view name) {
+  MessageLine why;
+  return inspect::DosNameProblem(Bytes(name), name.size(), why) ? Words(why) : std::string();
 }
 
 std::string ReleaseTextProblem(std::string_view text, int capacity) {

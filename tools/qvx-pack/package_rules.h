@@ -22,6 +22,9 @@ using inspect::LargestInstaller;
 
 // Why the installer cannot create an item of this name; empty when it can.
 std::string ItemNameProblem(std::string_view name);
+// Why DOS cannot hold an item of this name (inspect/dos_item_names.h); empty
+// when it can.
+std::string DosNameProblem(std::string_view name);
 // Why a release text does not fit the banner; empty when it does.
 std::string ReleaseTextProblem(std::string_view text, int capacity);
 

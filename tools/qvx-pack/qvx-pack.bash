@@ -11,13 +11,24 @@ _qvx_pack() {
   local options="--help"
   case ${COMP_WORDS[1]} in
     build)
-      options="-o --output --help"
+      options="-o --output -t --target --help"
       if [[ $prev == -o || $prev == --output ]]; then
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
       fi
+      if [[ $prev == -t || $prev == --target ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "linux dos" -- "$cur")
+        return
+      fi
       ;;
-    new | list | check) ;;
+    new)
+      options="-t --target --help"
+      if [[ $prev == -t || $prev == --target ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "linux dos" -- "$cur")
+        return
+      fi
+      ;;
+    list | check) ;;
     *) return ;;
   esac
   if [[ $cur == -* ]]; then

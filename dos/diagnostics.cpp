@@ -1,0 +1,11 @@
+// On DOS the failure line is the one trace a program leaves, as the original
+// installer left it: there is no second stream beside the screen that a user
+// would read, so these say nothing.
+#include "platform/diagnostics.h"
+
+namespace qvx {
+
+void NoteRefusedDestination(const String&, uint16_t) {}
+void NoteShortPayload(const FileName&, int32_t, int64_t) {}
+
+}  // namespace qvx

@@ -1,0 +1,11 @@
+// The environment block that DOS gives the program, and its own path in it.
+#pragma once
+
+#include "platform/text.h"
+
+namespace qvx::dos {
+
+// The value of a variable, empty when it is not set.
+String EnvironmentValue(const char* name);
+
+}  // namespace qvx::dos

@@ -1,0 +1,250 @@
+// Files through DOS handles. DOS keeps the read-only attribute, refuses a
+// rename onto an existing name and reports its errors by the same numbers
+// that the failure rule shows, so most calls only pass its answer on.
+#include "platform/files.h"
+
+#include "dos/dos_calls.h"
+#include "platform/runtime_error.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr uint8_t EndOfFile = 26;
+// A DOS call takes a name with a zero behind it.
+using CName = char[FileName::Capacity() + 1];
+
+void Terminated(const FileName& name, CName out) { name.CopyTo(out, sizeof(CName)); }
+
+// Makes the call and leaves its error pending; true when it succeeded.
+bool Call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t* axOut = nullptr,
+          uint16_t* dxOut = nullptr) {
+  uint16_t code = dos::Dos(ax, bx, cx, dx, axOut, dxOut);
+  if (code) SetIoError(code);
+  return code == 0;
+}
+
+// Opens (3Dh, read only) or creates (3Ch, an ordinary file) the named file
+// and returns its handle, or -1.
+int OpenByName(uint16_t function, const FileName& name) {
+  CName c;
+  Terminated(name, c);
+  uint16_t handle;
+  return Call(function, 0, 0, dos::Offset(c), &handle) ? handle : -1;
+}
+
+int OpenExisting(const FileName& name) { return OpenByName(0x3D00, name); }
+int CreateEmptied(const FileName& name) { return OpenByName(0x3C00, name); }
+
+bool Opened(int handle) {
+  if (handle >= 0) return true;
+  SetIoError(InvalidHandle);
+  return false;
+}
+
+// Moves the position and returns the new one, from the start (0), the
+// current position (1) or the end (2).
+uint32_t Seek(int handle, uint8_t from, uint32_t distance) {
+  uint16_t low, high;
+  if (!Call(static_cast<uint16_t>(0x4200 | from), static_cast<uint16_t>(handle),
+            static_cast<uint16_t>(distance >> 16), static_cast<uint16_t>(distance), &low, &high))
+    return 0;
+  return uint32_t{high} << 16 | low;
+}
+
+uint32_t Size(int handle) {
+  uint32_t at = Seek(handle, 1, 0);
+  uint32_t end = Seek(handle, 2, 0);
+  Seek(handle, 0, at);
+  return end;
+}
+
+// One transfer of DOS: the bytes moved, which a full disk or the end of a
+// file makes fewer than asked for, or -1 with the error pending.
+int Transfer(uint16_t function, int handle, const void* buffer, uint16_t count) {
+  if (count == 0) return 0;  // a write of nothing would cut the file at the position
+  uint16_t done;
+  return Call(function, static_cast<uint16_t>(handle), count, dos::Offset(buffer), &done) ? done : -1;
+}
+
+int Read(int handle, void* buffer, uint16_t count) { return Transfer(0x3F00, handle, buffer, count); }
+
+void WriteAll(int handle, const void* buffer, uint16_t count) {
+  int done = Transfer(0x4000, handle, buffer, count);
+  if (done >= 0 && done != count) SetIoError(ShortWrite);
+}
+
+void CloseHandle(int& handle) {
+  Call(0x3E00, static_cast<uint16_t>(handle), 0, 0);
+  handle = -1;
+}
+
+// A file opened again lets go of what it had open first.
+void Bind(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  if (f.Handle >= 0) CloseHandle(f.Handle);
+  f.Name = name;
+  f.RecordSize = recordSize == 2 ? 2 : 1;
+}
+
+void Bind(CharFile& f, const FileName& name, bool writing) {
+  if (f.Handle >= 0) CloseHandle(f.Handle);
+  f.Name = name;
+  f.Writing = writing;
+  f.AtEnd = false;
+  f.Fill = f.Next = 0;
+}
+
+void EraseByName(const FileName& name) {
+  CName c;
+  Terminated(name, c);
+  Call(0x4100, 0, 0, dos::Offset(c));
+}
+
+}  // namespace
+
+void OpenRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  Bind(f, name, recordSize);
+  f.Handle = OpenExisting(name);
+}
+
+void CreateRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  Bind(f, name, recordSize);
+  f.Handle = CreateEmptied(name);
+}
+
+// DOS has no links and no second names for a file, so the temp files need
+// nothing more than any other.
+void CreateTempRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
+  CreateRecordFile(f, name, recordSize);
+}
+
+void SeekRecord(RecordFile& f, int32_t n) {
+  // DOS takes the position as an unsigned 32-bit number, so a negative one
+  // lies far past the end.
+  if (Opened(f.Handle)) Seek(f.Handle, 0, static_cast<uint32_t>(n) * f.RecordSize);
+}
+
+// A DOS file holds less than 4 GiB, so a position past that is past its end
+// whatever it is.
+void SeekLongRecord(RecordFile& f, int64_t n) {
+  if (!Opened(f.Handle)) return;
+  uint64_t at = n < 0 ? ~uint64_t{0} : static_cast<uint64_t>(n) * f.RecordSize;
+  Seek(f.Handle, 0, at > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(at));
+}
+
+int64_t LongRecordCount(RecordFile& f) {
+  if (!Opened(f.Handle)) return 0;
+  return Size(f.Handle) / f.RecordSize;
+}
+
+int32_t RecordCount(RecordFile& f) {
+  if (!Opened(f.Handle)) return 0;
+  return static_cast<int32_t>(Size(f.Handle) / f.RecordSize);
+}
+
+int32_t RecordPosition(RecordFile& f) {
+  if (!Opened(f.Handle)) return 0;
+  return static_cast<int32_t>(Seek(f.Handle, 1, 0) / f.RecordSize);
+}
+
+bool RecordFileAtEnd(RecordFile& f) {
+  if (!Opened(f.Handle)) return true;
+  return Seek(f.Handle, 1, 0) >= Size(f.Handle);
+}
+
+void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
+  if (got) *got = 0;
+  if (!Opened(f.Handle)) return;
+  // Every buffer lies in the one segment, so one read moves it all.
+  auto want = static_cast<uint16_t>(count > 0 ? count * f.RecordSize : 0);
+  int done = Read(f.Handle, buffer, want);
+  if (done < 0) return;
+  int32_t records = done / f.RecordSize;
+  if (got) {
+    *got = records;
+  } else if (count < 0 || records < count) {
+    SetIoError(ShortRead);
+  }
+}
+
+void WriteRecords(RecordFile& f, const void* buffer, int32_t count) {
+  if (!Opened(f.Handle)) return;
+  if (count > 0) WriteAll(f.Handle, buffer, static_cast<uint16_t>(count * f.RecordSize));
+}
+
+void CloseFile(RecordFile& f) {
+  if (Opened(f.Handle)) CloseHandle(f.Handle);
+}
+
+void EraseFile(RecordFile& f) { EraseByName(f.Name); }
+
+void RenameFile(RecordFile& f, const FileName& newName) {
+  CName from, to;
+  Terminated(f.Name, from);
+  Terminated(newName, to);
+  dos::Registers r;
+  r.AX = 0x5600;
+  r.DX = dos::Offset(from);
+  r.DI = dos::Offset(to);  // ES:DI, and ES is ours
+  uint16_t code = dos::DosResult(r);
+  if (code) SetIoError(code);
+  if (!code) f.Name = newName;
+}
+
+void OpenCharFile(CharFile& f, const FileName& name) {
+  Bind(f, name, false);
+  f.Handle = OpenExisting(name);
+}
+
+void CreateCharFile(CharFile& f, const FileName& name) {
+  Bind(f, name, true);
+  f.Handle = CreateEmptied(name);
+}
+
+uint8_t RefillAndReadChar(CharFile& f) {
+  if (!Opened(f.Handle)) return EndOfFile;
+  if (f.Writing) {
+    SetIoError(AccessDenied);
+    return EndOfFile;
+  }
+  if (f.Next >= f.Fill) {
+    if (f.AtEnd) return EndOfFile;
+    int done = Read(f.Handle, f.Buffer, CharBufferSize);
+    if (done < 0) return EndOfFile;
+    if (done == 0) {
+      f.AtEnd = true;
+      return EndOfFile;
+    }
+    f.Fill = static_cast<uint16_t>(done);
+    f.Next = 0;
+  }
+  return f.Buffer[f.Next++];
+}
+
+void WriteCharAndFlush(CharFile& f, uint8_t byte) {
+  if (!Opened(f.Handle)) return;
+  if (!f.Writing) {
+    SetIoError(AccessDenied);
+    return;
+  }
+  f.Buffer[f.Fill++] = byte;
+  if (f.Fill == CharBufferSize) {
+    WriteAll(f.Handle, f.Buffer, f.Fill);
+    f.Fill = 0;
+  }
+}
+
+// DOS moves a file's bytes through its own buffers: only the bytes that both
+// text buffers already hold and take go without a call.
+int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) { return CopyBufferedChars(from, to, n); }
+
+void CloseFile(CharFile& f) {
+  if (!Opened(f.Handle)) return;
+  if (f.Writing && f.Fill > 0) WriteAll(f.Handle, f.Buffer, f.Fill);
+  f.Fill = f.Next = 0;
+  CloseHandle(f.Handle);
+}
+
+void EraseFile(CharFile& f) { EraseByName(f.Name); }
+
+}  // namespace qvx

@@ -1,0 +1,18 @@
+#include "platform/platform_start.h"
+
+#include "dos/keyboard.h"
+#include "dos/program.h"
+#include "dos/screen.h"
+#include "dos/screen_dump.h"
+
+namespace qvx {
+
+void StartPlatform() {
+  dos::HookInterrupts();
+  dos::NoteStartingDirectory();
+  dos::StartScreen();
+  dos::StartKeyboard();
+  dos::NoteScreenDumpFile();
+}
+
+}  // namespace qvx

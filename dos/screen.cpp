@@ -1,0 +1,62 @@
+#include "dos/screen.h"
+
+#include "dos/dos_calls.h"
+
+namespace qvx::dos {
+
+ScreenCopy Screen;
+
+namespace {
+
+constexpr uint8_t ColourText = 3;  // 80x25, 16 colours
+constexpr uint8_t GreyText = 2;    // the same page without the colour burst
+
+}  // namespace
+
+void StartScreen() {
+  Registers r;
+  r.AX = 0x0F00;  // video mode
+  CallVideo(r);
+  uint8_t mode = r.AX & 0x7F;
+  if (mode != ColourText && mode != GreyText) {
+    r = Registers{};
+    r.AX = ColourText;
+    CallVideo(r);
+  }
+  r = Registers{};
+  r.AX = 0x0300;  // cursor position and type of page 0
+  CallVideo(r);
+  Screen.Column = static_cast<uint8_t>((r.DX & 0xFF) + 1);
+  Screen.Row = static_cast<uint8_t>((r.DX >> 8) + 1);
+  if (Screen.Column > PageColumns) Screen.Column = PageColumns;
+  if (Screen.Row > PageRows) Screen.Row = PageRows;
+  Screen.CursorStart = static_cast<uint8_t>(r.CX >> 8);
+  Screen.CursorEnd = static_cast<uint8_t>(r.CX);
+  CopyFromFar(Screen.Cells, TextSegment, 0, PageBytes);
+  Screen.Attribute = Screen.Cells[CellOffset(Screen.Column, Screen.Row) + 1] & 0x7F;
+  Screen.ChangedFrom = PageBytes;
+  Screen.ChangedTo = 0;
+}
+
+void MarkChanged(int from, int to) {
+  if (from < Screen.ChangedFrom) Screen.ChangedFrom = static_cast<uint16_t>(from);
+  if (to > Screen.ChangedTo) Screen.ChangedTo = static_cast<uint16_t>(to);
+}
+
+void Present() {
+  if (Screen.ChangedFrom < Screen.ChangedTo) {
+    CopyToFar(TextSegment, Screen.ChangedFrom, Screen.Cells + Screen.ChangedFrom,
+              static_cast<uint16_t>(Screen.ChangedTo - Screen.ChangedFrom));
+    Screen.ChangedFrom = PageBytes;
+    Screen.ChangedTo = 0;
+  }
+  if (Screen.CursorMoved) {
+    Registers r;
+    r.AX = 0x0200;
+    r.DX = static_cast<uint16_t>((Screen.Row - 1) << 8 | (Screen.Column - 1));
+    CallVideo(r);
+    Screen.CursorMoved = false;
+  }
+}
+
+}  // namespace qvx::dos

@@ -1,0 +1,19 @@
+// The screen dump on DOS: with QVX_SCREEN_DUMP=FILE in the environment, the
+// program's screen is written to FILE on every way out, as 4004 bytes: the
+// 4000 bytes of the text page, then the cursor's column and row (1-based)
+// and the cursor type's start and end lines, one byte each. The tests turn it
+// into the emulated PC's text form (tests/dos/dump_text.cpp).
+#pragma once
+
+namespace qvx::dos {
+
+constexpr int ScreenDumpBytes = 4004;
+
+// Reads the name from the environment and makes it a full path, so that a
+// later change of directory does not move the dump.
+void NoteScreenDumpFile();
+// Writes the dump when one was asked for; it never stops the program and
+// leaves no error pending.
+void WriteScreenDump();
+
+}  // namespace qvx::dos
