@@ -33,6 +33,33 @@ long Quota(int fd, int command, int type, unsigned id, void* answer) {
   return syscall(SYS_quotactl_fd, fd, QCMD(command, type), id, answer);
 }
 
+// The bytes the file may still grow by under one kind of quota (user, group
+// or project): INT64_MAX when none of that kind is in force, -1 when that
+// cannot be told.
+int64_t QuotaRoomOfKind(int fd, int type, unsigned id) {
+  struct if_dqinfo info;
+  if (Quota(fd, Q_GETINFO, type, 0, &info) != 0) {
+    // None of the kind is in force (ESRCH), the file system has no quotas
+    // (ENOSYS) or none of that kind (EINVAL).
+    return errno == ESRCH || errno == ENOSYS || errno == EINVAL ? INT64_MAX : -1;
+  }
+  struct fsxattr attributes = {};
+  if (type == PRJQUOTA) {
+    if (ioctl(fd, FS_IOC_FSGETXATTR, &attributes) != 0) return -1;
+    id = attributes.fsx_projid;
+  }
+  struct if_dqblk usage;
+  if (Quota(fd, Q_GETQUOTA, type, id, &usage) != 0) return -1;
+  // Past the soft limit the grace time may end at any moment, so the soft
+  // limit counts as a limit too.
+  int64_t room = INT64_MAX;
+  for (uint64_t blocks : {usage.dqb_bsoftlimit, usage.dqb_bhardlimit}) {
+    int64_t left = static_cast<int64_t>(blocks * QIF_DQBLKSIZE) - static_cast<int64_t>(usage.dqb_curspace);
+    if (blocks != 0 && left < room) room = left;
+  }
+  return room;
+}
+
 // The bytes the file may still grow by under the quotas in force on its file
 // system: INT64_MAX without any, -1 when that cannot be told.
 int64_t QuotaRoom(int fd, uid_t owner, gid_t group) {
@@ -43,28 +70,9 @@ int64_t QuotaRoom(int fd, uid_t owner, gid_t group) {
   if (!known) return -1;
   int64_t room = INT64_MAX;
   for (int type = USRQUOTA; type <= PRJQUOTA; ++type) {
-    struct if_dqinfo info;
-    if (Quota(fd, Q_GETINFO, type, 0, &info) != 0) {
-      // None of the kind is in force (ESRCH), the file system has no quotas
-      // (ENOSYS) or none of that kind (EINVAL).
-      if (errno == ESRCH || errno == ENOSYS || errno == EINVAL) continue;
-      return -1;
-    }
-    unsigned id = type == USRQUOTA ? owner : group;
-    struct fsxattr attributes = {};
-    if (type == PRJQUOTA) {
-      if (ioctl(fd, FS_IOC_FSGETXATTR, &attributes) != 0) return -1;
-      id = attributes.fsx_projid;
-    }
-    struct if_dqblk usage;
-    if (Quota(fd, Q_GETQUOTA, type, id, &usage) != 0) return -1;
-    // Past the soft limit the grace time may end at any moment, so the soft
-    // limit counts as a limit too.
-    for (uint64_t blocks : {usage.dqb_bsoftlimit, usage.dqb_bhardlimit}) {
-      if (blocks == 0) continue;
-      int64_t left = static_cast<int64_t>(blocks * QIF_DQBLKSIZE) - static_cast<int64_t>(usage.dqb_curspace);
-      if (left < room) room = left;
-    }
+    int64_t left = QuotaRoomOfKind(fd, type, type == USRQUOTA ? owner : group);
+    if (left < 0) return -1;
+    if (left < room) room = left;
   }
   return room;
 }
