@@ -9,7 +9,7 @@ SANITIZED ?= build-asan
 FUZZ ?= build-fuzz
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps run test unit-sanitized fuzz fuzz-run install deb docs format format-check lint clean
+.PHONY: all deps test-deps run test bench unit-sanitized fuzz fuzz-run install deb docs format format-check lint clean
 
 all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -32,6 +32,13 @@ test: test-deps
 	$(MAKE) fuzz-run
 	$(MAKE) format-check
 	$(MAKE) lint
+
+# The speed and size figures against their anchors, from one run on this
+# machine (tests/bench/bench.sh; BENCH_RUNS pairs of runs, 400 MB of scratch
+# files in BENCH_DIR). Not a test: it only prints.
+bench: test-deps
+	$(MAKE) all
+	tests/bench/bench.sh $(BUILD)
 
 deps:
 	@scripts/install-deps run

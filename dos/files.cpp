@@ -234,6 +234,10 @@ void WriteCharAndFlush(CharFile& f, uint8_t byte) {
   }
 }
 
+// DOS moves a file's bytes through its own buffers: only the bytes that both
+// text buffers already hold and take go without a call.
+int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) { return CopyBufferedChars(from, to, n); }
+
 void CloseFile(CharFile& f) {
   if (!Opened(f.Handle)) return;
   if (f.Writing && f.Fill > 0) WriteAll(f.Handle, f.Buffer, f.Fill);

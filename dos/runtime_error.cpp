@@ -8,23 +8,20 @@ namespace qvx {
 
 namespace {
 
-uint16_t IoError = 0;
 constexpr uint16_t StandardOutput = 1;
 
 }  // namespace
 
+uint16_t PendingIoError = 0;
+
 void SetIoError(uint16_t code) {
-  if (IoError == 0) IoError = code;
+  if (PendingIoError == 0) PendingIoError = code;
 }
 
 uint16_t TakeIoResult() {
-  uint16_t code = IoError;
-  IoError = 0;
+  uint16_t code = PendingIoError;
+  PendingIoError = 0;
   return code;
-}
-
-void CheckIo(CallSite site) {
-  if (IoError != 0) RuntimeErrorStop(IoError, site);
 }
 
 // The screen is shown and dumped first, so that the line, on a console,

@@ -143,7 +143,7 @@ void ChangeDirectory(const String& path) {
     return;
   }
   struct stat st;
-  if (stat(host, &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (fstatat(AT_FDCWD, host, &st, 0) != 0 || !S_ISDIR(st.st_mode)) {
     SetIoError(PathNotFound);
     return;
   }

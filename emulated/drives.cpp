@@ -32,7 +32,9 @@ void StartHostFiles() {
   static bool started = false;
   if (started) return;
   started = true;
-  signal(SIGXFSZ, SIG_IGN);
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 // A host path being built from a drive's root, one component at a time.
@@ -147,14 +149,15 @@ bool DosDirectoryOf(const char* below, String& out) {
 void StartInWorkingDirectory(Drive& c) {
   char cwd[HostPathMax];
   struct stat root;
-  if (!getcwd(cwd, sizeof cwd) || stat(c.RootLength ? c.Root : "/", &root) != 0) return;
+  if (!getcwd(cwd, sizeof cwd) || fstatat(AT_FDCWD, c.RootLength ? c.Root : "/", &root, 0) != 0) return;
   int length = static_cast<int>(std::strlen(cwd));
   for (int cut = length; cut >= 0; --cut) {
     if (cut != length && cwd[cut] != '/') continue;
     char saved = cwd[cut];
     cwd[cut] = '\0';
     struct stat here;
-    bool same = stat(cut ? cwd : "/", &here) == 0 && here.st_dev == root.st_dev && here.st_ino == root.st_ino;
+    bool same = fstatat(AT_FDCWD, cut ? cwd : "/", &here, 0) == 0 && here.st_dev == root.st_dev &&
+                here.st_ino == root.st_ino;
     cwd[cut] = saved;
     if (same) {
       if (!DosDirectoryOf(cwd + cut, c.Directory)) c.Directory.Clear();

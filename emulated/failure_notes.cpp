@@ -12,6 +12,7 @@
 #include "platform/diagnostics.h"
 #include "platform/directories.h"
 #include "platform/process.h"
+#include "platform/runtime_error.h"
 
 namespace qvx {
 
@@ -257,9 +258,8 @@ OperationScope::OperationScope(FileOp op, const uint8_t* name, int length, int h
 OperationScope::~OperationScope() { Current = Outer; }
 
 void SetHostIoError(uint16_t code, int hostError) {
-  Machine& pc = Pc();
-  if (pc.IoError != 0 || code == 0) return;
-  pc.IoError = code;
+  if (PendingIoError != 0 || code == 0) return;
+  PendingIoError = code;
   NoteFailure(code, hostError);
 }
 

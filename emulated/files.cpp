@@ -11,6 +11,7 @@
 #include "emulated/drives.h"
 #include "emulated/failure_notes.h"
 #include "emulated/host_errors.h"
+#include "emulated/host_transfers.h"
 #include "platform/dos_names.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
@@ -51,6 +52,7 @@ bool ReadOnly(const struct stat& st) { return S_ISREG(st.st_mode) && !(st.st_mod
 // An existing file for reading; the program's own "@:\" name is understood
 // here and nowhere else, since its file is only ever read.
 int OpenExisting(const FileName& name) {
+  WriteOutAllFiles();
   char host[HostPathMax];
   if (!OwnProgramHostPath(name.Chars, name.Size(), host)) {
     if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), true, host)) {
@@ -69,6 +71,7 @@ int OpenExisting(const FileName& name) {
     SetIoError(AccessDenied);
     return -1;
   }
+  NoteOpened(fd, st, false, false);
   return fd;
 }
 
@@ -79,6 +82,8 @@ int OpenExisting(const FileName& name) {
 // program's to throw away, and nothing else may be emptied or written in its
 // place, whatever changes at the name between the two opens.
 int CreateEmptied(const FileName& name, int access, bool ownTemp) {
+  // Every file's bytes are on the host before the next file is made.
+  WriteOutAllFiles();
   char host[HostPathMax];
   if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), false, host)) {
     SetIoError(code);
@@ -86,7 +91,11 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
   }
   // O_EXCL never follows a link at the name, not even a dangling one.
   int fd = open(host, access | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(host));
-  if (fd >= 0) return fd;
+  struct stat st;
+  if (fd >= 0) {
+    if (fstat(fd, &st) == 0) NoteOpened(fd, st, true, true);
+    return fd;
+  }
   if (errno != EEXIST) {
     SetHostError(HostOp::Other);
     return -1;
@@ -99,7 +108,6 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
       SetHostError(HostOp::Other);
     return -1;
   }
-  struct stat st;
   bool refused = fstat(fd, &st) != 0 || ReadOnly(st);
   if (ownTemp && !refused) refused = !S_ISREG(st.st_mode) || st.st_nlink != 1;
   if (refused) {
@@ -117,6 +125,7 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
     SetHostError(HostOp::Write);
     return -1;
   }
+  NoteOpened(fd, st, true, true);
   return fd;
 }
 
@@ -126,27 +135,13 @@ bool Opened(int handle) {
   return false;
 }
 
-// Writes all n bytes; a write that stops short (a full disk, the file-size
-// limit) is 101.
-void WriteAll(int fd, const uint8_t* p, size_t n) {
-  while (n > 0) {
-    ssize_t done = write(fd, p, n);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) {
-      SetHostError(HostOp::Write);
-      return;
-    }
-    if (done == 0) {
-      SetIoError(ShortWrite);
-      return;
-    }
-    p += done;
-    n -= static_cast<size_t>(done);
-  }
+void WriteAll(int fd, const uint8_t* p, int64_t n) {
+  if (uint16_t code = WriteFile(fd, p, n)) SetIoError(code);
 }
 
 // Delayed write errors of some file systems only surface here.
 void CloseHandle(int& handle) {
+  NoteClosing(handle);
   if (close(handle) != 0 && errno != EINTR) SetHostError(HostOp::Write);
   handle = -1;
 }
@@ -173,7 +168,7 @@ void EraseByName(const FileName& name) {
     return;
   }
   struct stat st;
-  if (lstat(host, &st) != 0) {
+  if (fstatat(AT_FDCWD, host, &st, AT_SYMLINK_NOFOLLOW) != 0) {
     SetHostError(HostOp::Other);
   } else if (S_ISDIR(st.st_mode) || ReadOnly(st)) {
     SetIoError(AccessDenied);
@@ -205,7 +200,7 @@ void CreateTempRecordFile(RecordFile& f, const FileName& name, uint16_t recordSi
 void SeekLongRecord(RecordFile& f, int64_t n) {
   OperationScope scope = Doing(FileOp::Seek, f);
   if (!Opened(f.Handle)) return;
-  if (lseek(f.Handle, static_cast<off_t>(n * f.RecordSize), SEEK_SET) < 0) SetHostError(HostOp::Other);
+  if (!SetFilePosition(f.Handle, n * f.RecordSize)) SetHostError(HostOp::Other);
 }
 
 void SeekRecord(RecordFile& f, int32_t n) {
@@ -217,12 +212,12 @@ void SeekRecord(RecordFile& f, int32_t n) {
 int64_t LongRecordCount(RecordFile& f) {
   OperationScope scope = Doing(FileOp::Read, f);
   if (!Opened(f.Handle)) return 0;
-  struct stat st;
-  if (fstat(f.Handle, &st) != 0) {
+  int64_t size;
+  if (!FileSize(f.Handle, size)) {
     SetHostError(HostOp::Other);
     return 0;
   }
-  return st.st_size / f.RecordSize;
+  return size / f.RecordSize;
 }
 
 int32_t RecordCount(RecordFile& f) { return static_cast<int32_t>(LongRecordCount(f)); }
@@ -230,8 +225,8 @@ int32_t RecordCount(RecordFile& f) { return static_cast<int32_t>(LongRecordCount
 int32_t RecordPosition(RecordFile& f) {
   OperationScope scope = Doing(FileOp::Read, f);
   if (!Opened(f.Handle)) return 0;
-  off_t at = lseek(f.Handle, 0, SEEK_CUR);
-  if (at < 0) {
+  int64_t at;
+  if (!FilePosition(f.Handle, at)) {
     SetHostError(HostOp::Other);
     return 0;
   }
@@ -241,31 +236,23 @@ int32_t RecordPosition(RecordFile& f) {
 bool RecordFileAtEnd(RecordFile& f) {
   OperationScope scope = Doing(FileOp::Read, f);
   if (!Opened(f.Handle)) return true;
-  struct stat st;
-  off_t at = lseek(f.Handle, 0, SEEK_CUR);
-  if (at < 0 || fstat(f.Handle, &st) != 0) {
+  int64_t at, size;
+  if (!FilePosition(f.Handle, at) || !FileSize(f.Handle, size)) {
     SetHostError(HostOp::Other);
     return true;
   }
-  return at >= st.st_size;
+  return at >= size;
 }
 
 void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
   OperationScope scope = Doing(FileOp::Read, f);
   if (got) *got = 0;
   if (!Opened(f.Handle)) return;
-  auto* p = static_cast<uint8_t*>(buffer);
   int64_t want = count > 0 ? int64_t{count} * f.RecordSize : 0;
   int64_t have = 0;
-  while (have < want) {
-    ssize_t done = read(f.Handle, p + have, static_cast<size_t>(want - have));
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) {
-      SetHostError(HostOp::Read);
-      return;
-    }
-    if (done == 0) break;
-    have += done;
+  if (uint16_t code = ReadFile(f.Handle, static_cast<uint8_t*>(buffer), want, have, false)) {
+    SetIoError(code);
+    return;
   }
   auto records = static_cast<int32_t>(have / f.RecordSize);
   if (got) {
@@ -278,8 +265,7 @@ void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
 void WriteRecords(RecordFile& f, const void* buffer, int32_t count) {
   OperationScope scope = Doing(FileOp::Write, f);
   if (!Opened(f.Handle)) return;
-  if (count > 0)
-    WriteAll(f.Handle, static_cast<const uint8_t*>(buffer), static_cast<size_t>(count) * f.RecordSize);
+  if (count > 0) WriteAll(f.Handle, static_cast<const uint8_t*>(buffer), int64_t{count} * f.RecordSize);
 }
 
 void CloseFile(RecordFile& f) {
@@ -352,12 +338,9 @@ uint8_t RefillAndReadChar(CharFile& f) {
   }
   if (f.Next >= f.Fill) {
     if (f.AtEnd) return EndOfFile;
-    ssize_t done;
-    do {
-      done = read(f.Handle, f.Buffer, CharBufferSize);
-    } while (done < 0 && errno == EINTR);
-    if (done < 0) {
-      SetHostError(HostOp::Read);
+    int64_t done = 0;
+    if (uint16_t code = ReadFile(f.Handle, f.Buffer, CharBufferSize, done, true)) {
+      SetIoError(code);
       return EndOfFile;
     }
     if (done == 0) {
@@ -382,6 +365,16 @@ void WriteCharAndFlush(CharFile& f, uint8_t byte) {
     WriteAll(f.Handle, f.Buffer, f.Fill);
     f.Fill = 0;
   }
+}
+
+int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) {
+  int32_t done = CopyBufferedChars(from, to, n);
+  // Whole buffers can follow once the reading one is used up: each refill
+  // would read 128 bytes, each write-out write 128.
+  bool usedUp = from.Next == CharBufferSize && from.Fill == CharBufferSize;
+  if (done == n || !usedUp || from.Writing || !to.Writing || from.AtEnd) return done;
+  return done + static_cast<int32_t>(
+                    MoveWholeBuffers(from.Handle, from.Buffer, to.Handle, to.Buffer, to.Fill, n - done));
 }
 
 void CloseFile(CharFile& f) {

@@ -4,9 +4,11 @@
 
 #include "emulated/diagnostics.h"
 #include "emulated/drives.h"
+#include "emulated/host_transfers.h"
 #include "emulated/keyboard.h"
 #include "emulated/screen_dump.h"
 #include "emulated/vga_ports.h"
+#include "platform/runtime_error.h"
 
 namespace qvx {
 
@@ -70,6 +72,7 @@ void PowerOn(Machine& pc) {
 
 void ResetMachine(Host* host) {
   PowerOn(TheMachine);
+  PendingIoError = 0;
   TheMachine.TheHost = host ? host : &NoHost;
 }
 
@@ -79,9 +82,11 @@ void StartMachine(Host& host) {
   MapDrivesFromEnvironment();
   SetScreenDumpFile(getenv("QVX_SCREEN_DUMP"));
   CatchInterrupt();
+  WriteOutOnEndingSignals();
 }
 
 void FinishMachine() {
+  WriteOutAllFiles();
   Machine& pc = Pc();
   pc.TheHost->Present(pc);
   WriteScreenDump(pc);

@@ -27,7 +27,6 @@ class Machine;
 // StartMachine; tests pass their own.
 class Host {
  public:
-  virtual ~Host() = default;
   // Brings what the user sees up to date with the machine (video memory, DAC,
   // cursor). Called at every key wait, retrace wait and exit.
   virtual void Present(const Machine&) {}
@@ -56,6 +55,11 @@ class Host {
   virtual void Resume() {}
   // Last call before the process ends: hand back whatever was taken.
   virtual void Shutdown() {}
+
+ protected:
+  // A host lives as long as the program and is never deleted through this
+  // class, so no destructor needs to be looked up, registered or run.
+  ~Host() = default;
 };
 
 // A DOS drive: the host directory it stands for and its own current
@@ -102,8 +106,6 @@ class Machine {
   Drive Drives[DriveCount];
   char CurrentDrive = 0;  // 'A' to 'Z'
 
-  uint16_t IoError = 0;  // pending error code of the last file operation
-
   Host* TheHost = nullptr;
 };
 
@@ -121,8 +123,10 @@ constexpr uint8_t TextColourDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 
 // Starts the machine for a program on the host that shows it, as the
 // environment sets it up: the diagnostic lines' file of QVX_LOG, a fresh
 // machine (ResetMachine), the drives of QVX_DRIVE_x, the screen dump of
-// QVX_SCREEN_DUMP, and SIGINT as Ctrl-Break. The host is chosen above the
-// machine (StartPlatform).
+// QVX_SCREEN_DUMP, SIGINT as Ctrl-Break, and the signals that end the
+// process at another's request first writing out what the files hold back
+// (a handler the host installed before writes it out itself). The host is
+// chosen above the machine (StartPlatform).
 void StartMachine(Host& host);
 
 // A fresh machine in its power-on state on the given host, every earlier
@@ -139,8 +143,9 @@ void PowerOn(Machine& pc);
 // EGA-compatible colours, the rest black.
 void LoadStandardPalette(Machine& pc);
 
-// Presents the screen, writes the screen dump when one is asked for, and
-// hands the host back. Called on every way out, just before the process ends.
+// Writes out what the files hold back, presents the screen, writes the screen
+// dump when one is asked for, and hands the host back. Called on every way
+// out, just before the process ends.
 void FinishMachine();
 
 // Ctrl-Break as the BIOS handles it: empties the key queue, queues a key of

@@ -13,6 +13,7 @@
 #include "emulated/drives.h"
 #include "emulated/host_directory.h"
 #include "emulated/host_errors.h"
+#include "emulated/host_transfers.h"
 #include "emulated/machine.h"
 #include "platform/dos_names.h"
 #include "platform/files.h"
@@ -64,7 +65,9 @@ bool DosNameBelow(char letter, const char* below, String& out) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   constexpr int Ours[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ};
-  for (int sig : Ours) signal(sig, SIG_DFL);
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  for (int sig : Ours) sigaction(sig, &byDefault, nullptr);
   if (chdir(directory) == 0) execve(program, argv, environ);
   int error = errno;
   ssize_t unused = write(report, &error, sizeof error);
@@ -81,7 +84,7 @@ uint16_t FindProgram(const String& path, char* program) {
   FileName name = path;
   if (uint16_t code = ResolveDosPath(name.Chars, name.Size(), true, program)) return code;
   struct stat st;
-  if (stat(program, &st) != 0) return DosErrorFromHost(errno, HostOp::Other);
+  if (fstatat(AT_FDCWD, program, &st, 0) != 0) return DosErrorFromHost(errno, HostOp::Other);
   return S_ISREG(st.st_mode) ? 0 : uint16_t{AccessDenied};
 }
 
@@ -156,7 +159,8 @@ String OwnProgramPath() {
     char letter = static_cast<char>('A' + i);
     uint8_t root[] = {static_cast<uint8_t>(letter), ':', '\\'};
     char host[HostPathMax];
-    mapped[i] = DriveMapped(letter) && ResolveDosPath(root, 3, true, host) == 0 && stat(host, &roots[i]) == 0;
+    mapped[i] = DriveMapped(letter) && ResolveDosPath(root, 3, true, host) == 0 &&
+                fstatat(AT_FDCWD, host, &roots[i], 0) == 0;
   }
   // The deepest root above the executable gives the shortest name.
   int length = static_cast<int>(std::strlen(exe));
@@ -165,7 +169,7 @@ String OwnProgramPath() {
     char saved = exe[cut];
     exe[cut] = '\0';
     struct stat here;
-    bool known = stat(cut ? exe : "/", &here) == 0;
+    bool known = fstatat(AT_FDCWD, cut ? exe : "/", &here, 0) == 0;
     exe[cut] = saved;
     for (int i = 0; known && i < 26; ++i) {
       bool same = mapped[i] && roots[i].st_dev == here.st_dev && roots[i].st_ino == here.st_ino;
@@ -226,6 +230,8 @@ void StartProgram(const String& path, const Text<126>& commandLine) {
   SplitWords(words, argv + 1, MaxArguments);
   char directory[HostPathMax];
   CurrentHostDirectory(directory);
+  // The program sees every file as this one has written it.
+  WriteOutAllFiles();
   // A file the host cannot run as a program is refused like one that may not
   // be run.
   if (int error = RunToEnd(program, argv, directory))

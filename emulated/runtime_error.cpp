@@ -10,17 +10,15 @@
 
 namespace qvx {
 
+uint16_t PendingIoError = 0;
+
 void SetIoError(uint16_t code) { SetHostIoError(code, 0); }
 
 uint16_t TakeIoResult() {
-  uint16_t code = Pc().IoError;
-  Pc().IoError = 0;
+  uint16_t code = PendingIoError;
+  PendingIoError = 0;
   FailureTaken();
   return code;
-}
-
-void CheckIo(CallSite site) {
-  if (Pc().IoError != 0) RuntimeErrorStop(Pc().IoError, site);
 }
 
 void RuntimeErrorStop(uint16_t code, CallSite site) {

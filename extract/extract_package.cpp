@@ -37,7 +37,11 @@ void ExtractFile(CharFile& archive, const PackageEntry& row) {
   CharFile item;
   CreateCharFile(item, row.ItemName);
   CheckIo({Unit, CreateItem});
-  for (int32_t bytesCopied = 1; bytesCopied <= row.DataSize; ++bytesCopied) {
+  for (int32_t left = row.DataSize; left > 0; --left) {
+    // The bytes that need no call that could fail go in one copy; the pair
+    // below makes the call that may need the host, and is checked.
+    left -= CopyChars(archive, item, left);
+    if (left == 0) break;
     uint8_t byte = ReadChar(archive);
     CheckIo({Unit, ReadArchive});
     WriteChar(item, byte);

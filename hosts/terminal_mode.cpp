@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "emulated/diagnostics.h"
+#include "emulated/host_transfers.h"
 
 namespace qvx {
 
@@ -84,8 +85,9 @@ void OnResize(int) {
 }
 
 // Installed with SA_RESETHAND and SA_NODEFER: the raise meets the default
-// action at once.
+// action at once. What the files hold back goes out first.
 void OnEnd(int signal) {
+  WriteOutForSignal();
   Restore(TCSANOW);
   WriteHeldDiagnostics();
   raise(signal);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -87,6 +88,27 @@ inline void WriteChar(CharFile& f, uint8_t byte) {
     return;
   }
   WriteCharAndFlush(f, byte);
+}
+// Moves up to n bytes from one file to the other as n pairs of ReadChar and
+// WriteChar would, as far as none of those calls could fail: the same bytes
+// in the same places and the buffers left as the pairs leave them, with no
+// error. Returns how many; the caller makes the next pair itself, and that
+// is where a failure shows. Moving the bytes that both buffers already hold
+// and take is all a platform has to do; one that reads ahead and writes
+// behind may move whole buffers besides.
+int32_t CopyChars(CharFile& from, CharFile& to, int32_t n);
+// The part every platform shares: the bytes that both buffers hold and take.
+inline int32_t CopyBufferedChars(CharFile& from, CharFile& to, int32_t n) {
+  if (from.Writing || !to.Writing) return 0;
+  int32_t held = from.Fill - from.Next;
+  int32_t room = CharBufferSize - 1 - to.Fill;
+  if (n > held) n = held;
+  if (n > room) n = room;
+  if (n <= 0) return 0;
+  std::memcpy(to.Buffer + to.Fill, from.Buffer + from.Next, static_cast<size_t>(n));
+  from.Next = static_cast<uint16_t>(from.Next + n);
+  to.Fill = static_cast<uint16_t>(to.Fill + n);
+  return n;
 }
 // Writes out a written file's buffer first.
 void CloseFile(CharFile& f);

@@ -39,14 +39,21 @@ enum DosError : uint16_t {
   ReadFault = 161,
 };
 
+// The pending code, 0 when none. Each platform keeps it in this one place, so
+// that the check after every call is a test of one variable in the caller.
+extern uint16_t PendingIoError;
+
 // Sets the pending code (the first failure since the last check wins).
 void SetIoError(uint16_t code);
 // Returns the pending code and clears it.
 uint16_t TakeIoResult();
-// Stops the program when a code is pending.
-void CheckIo(CallSite site);
 // Writes the failure message to standard output and ends with code.
 [[noreturn]] void RuntimeErrorStop(uint16_t code, CallSite site);
+// Stops the program when a code is pending.
+inline void CheckIo(CallSite site) {
+  if (PendingIoError != 0) [[unlikely]]
+    RuntimeErrorStop(PendingIoError, site);
+}
 
 // The failure message of both platforms: "Runtime error NNN at XXXX:YYYY."
 // and CR LF, the code in three decimal digits, the call site in upper-case

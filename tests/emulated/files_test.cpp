@@ -112,6 +112,8 @@ TEST_F(Files, ReadCharGivesBytesUnchangedThen26ForEver) {
   EXPECT_EQ(TakeIoResult(), 0);
 }
 
+// The host gets whole buffers of 128 bytes (at once, or later in a larger
+// transfer) and the rest at the close.
 TEST_F(Files, WriteCharGoesOutInBlocksAndAtClose) {
   CharFile f;
   CreateCharFile(f, "OUT.BIN");
@@ -120,7 +122,9 @@ TEST_F(Files, WriteCharGoesOutInBlocksAndAtClose) {
   for (int i = 0; i < 127; ++i) WriteChar(f, static_cast<uint8_t>(bytes[i]));
   EXPECT_EQ(fs::file_size(Host("OUT.BIN")), 0u);
   for (int i = 127; i < 300; ++i) WriteChar(f, static_cast<uint8_t>(bytes[i]));
-  EXPECT_EQ(fs::file_size(Host("OUT.BIN")), 256u);
+  auto onHost = fs::file_size(Host("OUT.BIN"));
+  EXPECT_TRUE(onHost == 0u || onHost == 256u) << onHost;
+  EXPECT_EQ(Get("OUT.BIN"), bytes.substr(0, onHost));
   CloseFile(f);
   EXPECT_EQ(TakeIoResult(), 0);
   EXPECT_EQ(Get("OUT.BIN"), bytes);

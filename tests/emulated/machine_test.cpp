@@ -36,7 +36,7 @@ TEST(Machine, ResetForgetsDrivesBreakAndError) {
   EXPECT_FALSE(pc.BreakFlag);
   EXPECT_FALSE(pc.EndingOnBreak);
   EXPECT_EQ(pc.QueueCount, 0);
-  EXPECT_EQ(pc.IoError, 0);
+  EXPECT_EQ(TakeIoResult(), 0);
   EXPECT_EQ(pc.CursorColumn, 1);
   EXPECT_EQ(pc.CursorRow, 1);
   EXPECT_EQ(pc.CursorStart, 6);

@@ -1,6 +1,7 @@
 // Figures for the installer's palette fades on the terminal host, through a
 // pseudo-terminal read by libvterm: the bytes one fade sends and how long it
-// takes, for each colour depth the host speaks.
+// takes, for each colour depth the host speaks, and the bytes of the picture's
+// first draw, which rewrites every cell.
 // Run: build/tests/screen/qvx-fade-bench
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,9 @@ int main() {
       std::printf("%s: the picture did not come up\n", depth.Name);
       return 1;
     }
+    // Everything the terminal got until then, the whole picture drawn once:
+    // what a step that rewrote every cell would send.
+    std::printf("%-7s picture  drawn %7zu bytes\n", depth.Name, s.Output().size());
     for (bool out : {true, false}) {
       size_t before = s.Output().size();
       auto start = std::chrono::steady_clock::now();

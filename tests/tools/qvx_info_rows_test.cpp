@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/test_machine.h"
+#include "tools/qvx-info/row_search.h"
 #include "tools/qvx-info/text_rows.h"
 
 namespace qvx::info {
@@ -153,6 +156,98 @@ TEST_F(TextRowsTest, ASmallFileIsCountedWhenOpened) {
   EXPECT_TRUE(Rows.AllKnown);
   EXPECT_EQ(Rows.KnownRows, 1000);
   CloseTextRows(Rows);
+}
+
+// Where each row begins, by the rules taken one byte at a time.
+std::vector<int32_t> RowStarts(const std::string& s) {
+  std::vector<int32_t> starts;
+  size_t i = 0;
+  while (i < s.size()) {
+    starts.push_back(static_cast<int32_t>(i));
+    int column = 0;
+    while (i < s.size()) {
+      char c = s[i];
+      if (c == '\n') {
+        ++i;
+        break;
+      }
+      if (c == '\r') {
+        ++i;
+        if (i < s.size() && s[i] == '\n') ++i;
+        break;
+      }
+      if (column == 80) break;
+      ++i;
+      column = c == '\t' ? std::min(80, (column / 8 + 1) * 8) : column + 1;
+    }
+  }
+  return starts;
+}
+
+// Texts of several megabytes, so that rows meet the ends of the blocks read:
+// lines of every length around a row's width, made of plain bytes, tabs,
+// lone CRs and control bytes, ended by LF or CR LF.
+std::string MixedText(uint32_t seed, int tabsIn, int longIn, bool crlf) {
+  std::mt19937 random(seed);
+  std::string s;
+  while (s.size() < (5u << 19)) {
+    int length = random() % longIn == 0 ? static_cast<int>(random() % 400) : static_cast<int>(random() % 90);
+    for (int i = 0; i < length; ++i) {
+      auto pick = static_cast<unsigned>(random() % 1000);
+      if (pick < static_cast<unsigned>(tabsIn)) {
+        s += '\t';
+      } else if (pick == 999) {
+        s += '\r';
+      } else if (pick == 998) {
+        s += static_cast<char>(random() % 14);
+      } else {
+        s += static_cast<char>(' ' + random() % 95);
+      }
+    }
+    s += crlf ? "\r\n" : "\n";
+  }
+  return s;
+}
+
+// Found a row at a time or all at once, the rows begin where the rules say:
+// their number, and where each of a spread of them begins.
+TEST_F(TextRowsTest, RowsFoundInBulkBeginWhereTheRulesSay) {
+  struct Mix {
+    uint32_t Seed;
+    int TabsIn;  // per thousand bytes
+    int LongIn;  // one line in this many is long
+    bool Crlf;
+  };
+  for (Mix mix : {Mix{1, 0, 50, true}, Mix{2, 0, 3, false}, Mix{3, 30, 20, true}, Mix{4, 200, 4, false},
+                  Mix{5, 5, 1000000, true}}) {
+    std::string text = MixedText(mix.Seed, mix.TabsIn, mix.LongIn, mix.Crlf);
+    std::vector<int32_t> starts = RowStarts(text);
+    auto count = static_cast<int32_t>(starts.size());
+    WriteHostFile(Machine.DriveC + "/MIX.TXT", text);
+    bool wide = WideRowSearch;
+    for (bool stepwise : {false, true}) {
+      // Step by step, the search is built for every processor.
+      WideRowSearch = wide && !stepwise;
+      std::string what = "mix " + std::to_string(mix.Seed) + (stepwise ? ", step by step" : ", at once");
+      OpenTextRows(Rows, FileName("C:\\MIX.TXT"));
+      std::mt19937 steps(mix.Seed);
+      if (stepwise) {
+        for (int32_t want = 1; !Rows.AllKnown; want += static_cast<int32_t>(steps() % 3000)) {
+          FindRows(Rows, want);
+          if (!Rows.AllKnown) {
+            ASSERT_EQ(Rows.KnownRows, want) << what;
+          }
+        }
+      }
+      FindRows(Rows, INT32_MAX);
+      ASSERT_EQ(Rows.KnownRows, count) << what;
+      for (int32_t r = 0; r < count; r += 1 + static_cast<int32_t>(steps() % 4000))
+        ASSERT_EQ(RowOffset(Rows, r), starts[static_cast<size_t>(r)]) << what << ", row " << r;
+      EXPECT_EQ(RowOffset(Rows, count - 1), starts.back()) << what;
+      CloseTextRows(Rows);
+    }
+    WideRowSearch = wide;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "tools/qvx-info/text_rows.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/runtime_error.h"
+#include "tools/qvx-info/row_search.h"
 
 namespace qvx::info {
 
 namespace {
-
-constexpr int TabWidth = 8;
 
 void NoteError(TextRows& t) {
   uint16_t code = TakeIoResult();
@@ -21,6 +24,7 @@ void Fill(TextRows& t, int64_t offset) {
   t.BlockStart = offset;
   t.BlockFill = 0;
   t.Next = 0;
+  t.SpecialAt = -1;
   if (t.Error != 0 || offset >= t.Size) return;
   auto want = static_cast<int32_t>(t.Size - offset < ReadBlock ? t.Size - offset : ReadBlock);
   SeekLongRecord(t.File, offset);
@@ -36,6 +40,7 @@ void Fill(TextRows& t, int64_t offset) {
 void SeekTo(TextRows& t, int64_t offset) {
   if (offset >= t.BlockStart && offset < t.BlockStart + t.BlockFill) {
     t.Next = static_cast<int32_t>(offset - t.BlockStart);
+    t.SpecialAt = -1;
     return;
   }
   Fill(t, offset);
@@ -92,25 +97,79 @@ bool ReadRow(TextRows& t, Row* row) {
   return true;
 }
 
-void AddMark(TextRows& t, int64_t row, int64_t offset) {
-  if (row % t.Stride != 0) return;
+bool Special(uint8_t c) { return c == '\n' || c == '\r' || c == '\t'; }
+
+// Where the first line end or tab lies in the n bytes at p, or n. Where the
+// processor has them, 16 bytes are compared at a time.
+int32_t FirstSpecial(const uint8_t* p, int32_t n) {
+  int32_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t');
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, tab));
+    if (int found = _mm_movemask_epi8(hits)) return i + __builtin_ctz(static_cast<unsigned>(found));
+  }
+#endif
+  while (i < n && !Special(p[i])) ++i;
+  return i;
+}
+
+// The same step as ReadRow without a row to fill, taken from one line end or
+// tab to the next within the block; only a row at the block's end goes byte
+// by byte.
+bool SkipRow(TextRows& t) {
+  if (t.BlockFill - t.Next < RowWidth + 2) return ReadRow(t, nullptr);
+  int column = 0;
+  for (int32_t at = t.Next;;) {
+    // The next special byte is looked for once, and stays found while the
+    // rows before it are passed.
+    if (t.SpecialAt < at) t.SpecialAt = at + FirstSpecial(t.Block + at, t.BlockFill - at);
+    int32_t plain = t.SpecialAt - at;
+    if (column + plain > RowWidth) {
+      t.Next = at + (RowWidth - column);
+      return true;
+    }
+    column += plain;
+    at = t.SpecialAt;
+    uint8_t c = t.Block[at];
+    if (c != '\t') {
+      // A line end within the row, or right after a full one, ends it.
+      t.Next = at + 1;
+      if (c == '\r' && t.Block[t.Next] == '\n') ++t.Next;
+      return true;
+    }
+    if (column == RowWidth) {
+      t.Next = at;  // the tab begins the next row
+      return true;
+    }
+    column = PutCharacter(nullptr, column, c);
+    ++at;
+  }
+}
+
+}  // namespace
+
+// The stride is a power of two, so the test for a marked row is a mask.
+void AddRowMark(TextRows& t, int64_t row, int64_t offset) {
+  if ((row & (t.Stride - 1)) != 0) return;
   if (row / t.Stride >= RowMarks) {
     // Keep every other mark and double the stride.
     for (int i = 0; i < t.MarkCount / 2; ++i) t.Marks[i] = t.Marks[2 * i];
     t.MarkCount /= 2;
     t.Stride *= 2;
-    if (row % t.Stride != 0) return;
+    if ((row & (t.Stride - 1)) != 0) return;
   }
   t.Marks[row / t.Stride] = offset;
   t.MarkCount = static_cast<int>(row / t.Stride) + 1;
 }
 
-}  // namespace
-
 void OpenTextRows(TextRows& t, const FileName& name) {
   t.Error = 0;
   t.Size = 0;
   t.BlockStart = t.BlockFill = t.Next = 0;
+  t.SpecialAt = -1;
   t.Marks[0] = 0;
   t.MarkCount = 1;
   t.Stride = 16;
@@ -138,12 +197,14 @@ void FindRows(TextRows& t, int64_t count) {
   if (t.AllKnown || t.KnownRows >= count) return;
   SeekTo(t, t.KnownEnd);
   while (t.KnownRows < count) {
+    FindShortRows(t, count);
+    if (t.KnownRows >= count) break;
     int64_t start = Position(t);
-    if (!ReadRow(t, nullptr)) {
+    if (!SkipRow(t)) {
       t.AllKnown = true;
       break;
     }
-    AddMark(t, t.KnownRows, start);
+    AddRowMark(t, t.KnownRows, start);
     ++t.KnownRows;
     t.KnownEnd = Position(t);
   }

@@ -14,7 +14,15 @@
 namespace qvx::info {
 
 constexpr int RowWidth = ScreenColumns;
+constexpr int TabWidth = 8;  // a tab goes on to the next multiple of eight columns
+// The block of the file held at once: where the build gives the memory, as
+// large as the file services' own transfers, so that a block is read straight
+// into place; 4 KB in a 64 KB DOS program.
+#if defined(QVX_LARGE_READS)
+constexpr int ReadBlock = 1 << 20;
+#else
 constexpr int ReadBlock = 4096;
+#endif
 // A coarser table only costs a longer read forward to a row far into a
 // large file; this one keeps the viewer within one 64 KB segment on DOS.
 constexpr int RowMarks = 512;
@@ -37,6 +45,9 @@ struct TextRows {
   int64_t BlockStart = 0;
   int32_t BlockFill = 0;
   int32_t Next = 0;  // position in the block
+  // In the block: the first line end or tab from a row start on, or
+  // BlockFill; -1, none looked for, from each fill on.
+  int32_t SpecialAt = -1;
 
   // Marks[i] is where row i * Stride begins. The stride doubles whenever the
   // table fills, so it always covers the rows found so far.
@@ -59,5 +70,8 @@ void FindRows(TextRows& t, int64_t count);
 int ReadRows(TextRows& t, int64_t first, Row* out, int max);
 // Where row r begins in the file (r at most KnownRows).
 int64_t RowOffset(TextRows& t, int64_t r);
+// Notes that row (the next one found) begins at offset, in the sparse table
+// of row starts, for the finders of rows.
+void AddRowMark(TextRows& t, int64_t row, int64_t offset);
 
 }  // namespace qvx::info

@@ -1,5 +1,7 @@
 #include "tools/qvx-info/text_view.h"
 
+#include <new>
+
 #include "tools/qvx-info/layout.h"
 
 namespace qvx::info {
@@ -9,8 +11,22 @@ namespace {
 constexpr const char* TextHelp[] = {"\x18\x19",   "scroll", "PgUp PgDn", "page", "Home End",
                                     "start, end", "Esc",    "back",      nullptr};
 
-// The one file being read, kept out of the stack for its size.
-TextRows Reading;
+// The one file being read, kept out of the stack for its size. Its block is
+// a megabyte, so it lies in zeros that take no room in the program's file,
+// and gets its first state when the first file is shown.
+union ReadingPlace {
+  constexpr ReadingPlace() : Zeros{} {}
+  uint8_t Zeros[sizeof(TextRows)];
+  TextRows Rows;
+};
+ReadingPlace Place;
+bool Placed = false;
+
+TextRows& Reading() {
+  if (!Placed) new (&Place.Rows) TextRows;
+  Placed = true;
+  return Place.Rows;
+}
 
 Text<40> PlaceText(TextRows& t, const TextPage& page) {
   Text<40> s;
@@ -112,16 +128,17 @@ void DrawTextPage(TextRows& t, const TextPage& page, const FileName& shownName) 
 }
 
 void ViewTextFile(const FileName& openName, const FileName& shownName) {
-  OpenTextRows(Reading, openName);
+  TextRows& reading = Reading();
+  OpenTextRows(reading, openName);
   TextPage page;
   for (;;) {
     // Rows are found as far as the page needs, so the title can tell whether
     // more follow.
-    FindRows(Reading, page.Top + BodyRows + 1);
-    DrawTextPage(Reading, page, shownName);
-    if (!MoveTextPage(Reading, page, ReadKey())) break;
+    FindRows(reading, page.Top + BodyRows + 1);
+    DrawTextPage(reading, page, shownName);
+    if (!MoveTextPage(reading, page, ReadKey())) break;
   }
-  CloseTextRows(Reading);
+  CloseTextRows(reading);
 }
 
 }  // namespace qvx::info
