@@ -1,6 +1,6 @@
-// On DOS the failure line is the one trace a program leaves, as the original
-// installer left it: there is no second stream beside the screen that a user
-// would read, so these say nothing.
+// On DOS the failure line is the one trace a program leaves: there is no
+// second stream beside the screen that a user would read, so these say
+// nothing.
 #include "platform/diagnostics.h"
 
 namespace qvx {

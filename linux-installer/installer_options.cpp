@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "emulated/diagnostics.h"
-#include "inspect/installer_report.h"
 #include "installer/package/package_description.h"
 #include "installer/package/package_rules.h"
 #include "installer/package/payload_crc.h"
 #include "platform/message_line.h"
+#include "readback/installer_report.h"
 
 namespace qvx {
 
@@ -117,10 +117,10 @@ int AnswerInstallerOptions(int argc, char** argv) {
   if (Is(option, "--version")) return Version(name);
   // The report reads the program's own file, whatever name it was started
   // by, and finds the block by the signature the block itself holds.
-  inspect::ReportSetting setting = {name, STDOUT_FILENO, STDERR_FILENO, PayloadCrc, Package().Signature};
+  readback::ReportSetting setting = {name, STDOUT_FILENO, STDERR_FILENO, PayloadCrc, Package().Signature};
   constexpr const char* Self = "/proc/self/exe";
-  if (Is(option, "--list")) return inspect::ListInstaller(argv[0], Self, setting);
-  return inspect::CheckInstaller(argv[0], Self, setting);
+  if (Is(option, "--list")) return readback::ListInstaller(argv[0], Self, setting);
+  return readback::CheckInstaller(argv[0], Self, setting);
 }
 
 }  // namespace qvx

@@ -752,7 +752,7 @@ TEST(QvxPackCommandLine, HelpAndUsageErrors) {
 }
 
 // An installer built from the sample-shaped fixture, for list and check.
-class QvxPackInspect : public ::testing::Test {
+class QvxPackReadBack : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(RunPack({"build", Package.Write(), "-o", Installer}).ExitCode, 0);
@@ -784,7 +784,7 @@ std::string CrcText(const std::string& bytes) {
   return text;
 }
 
-TEST_F(QvxPackInspect, ListShowsTheTableTheReleaseAndThePayload) {
+TEST_F(QvxPackReadBack, ListShowsTheTableTheReleaseAndThePayload) {
   RunResult r = RunPack({"list", Installer});
   EXPECT_EQ(r.ExitCode, 0);
   std::string offset = std::to_string(PayloadOffset);
@@ -841,7 +841,7 @@ TEST_F(QvxPackInspect, ListShowsTheTableTheReleaseAndThePayload) {
       << r.Out;
 }
 
-TEST_F(QvxPackInspect, CheckPassesAGoodInstaller) {
+TEST_F(QvxPackReadBack, CheckPassesAGoodInstaller) {
   RunResult r = RunPack({"check", Installer});
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(
@@ -949,7 +949,7 @@ const Tampering Tamperings[] = {
 
 void PrintTo(const Tampering& t, std::ostream* out) { *out << t.Title; }
 
-class QvxPackCheckFinds : public QvxPackInspect, public ::testing::WithParamInterface<Tampering> {};
+class QvxPackCheckFinds : public QvxPackReadBack, public ::testing::WithParamInterface<Tampering> {};
 
 TEST_P(QvxPackCheckFinds, TheTamperedPart) {
   const Tampering& t = GetParam();
@@ -969,7 +969,7 @@ INSTANTIATE_TEST_SUITE_P(Installers, QvxPackCheckFinds, ::testing::ValuesIn(Tamp
 
 // Eight bytes in the middle of the payload, its length unchanged: only the
 // checksum can tell.
-TEST_F(QvxPackInspect, CheckFindsEightOverwrittenPayloadBytes) {
+TEST_F(QvxPackReadBack, CheckFindsEightOverwrittenPayloadBytes) {
   std::string changed = Package.Payload();
   for (size_t i = 400; i < 408; ++i) changed[i] = static_cast<char>(~changed[i]);
   Tamper([&](std::string& b) { b.replace(b.size() - changed.size(), changed.size(), changed); });
@@ -983,7 +983,7 @@ TEST_F(QvxPackInspect, CheckFindsEightOverwrittenPayloadBytes) {
   EXPECT_EQ(r.Out.substr(r.Out.size() - 21), "1 of 7 checks failed\n");
 }
 
-TEST(QvxPackInspectErrors, PathsTheHostCannotLookUp) {
+TEST(QvxPackReadBackErrors, PathsTheHostCannotLookUp) {
   PackFolder p;
   fs::create_symlink("loop", p.Root / "loop");
   const std::string longName = (p.Root / std::string(300, 'n')).string();
@@ -998,7 +998,7 @@ TEST(QvxPackInspectErrors, PathsTheHostCannotLookUp) {
   }
 }
 
-TEST(QvxPackInspectErrors, FilesThatAreNoInstallers) {
+TEST(QvxPackReadBackErrors, FilesThatAreNoInstallers) {
   PackFolder p;
   WriteBytes(p.Root / "text.txt", "just some text");
   for (const char* command : {"list", "check"}) {

@@ -1,6 +1,6 @@
 #include "tools/picture-check/picture_check.h"
 
-#include "inspect/picture_checks.h"
+#include "readback/picture_checks.h"
 
 namespace qvx {
 
@@ -14,7 +14,7 @@ std::string Words(const MessageLine& line) {
 
 std::string RegionRole(const PictureRegion& region) {
   MessageLine line;
-  return Words(inspect::AddRegionRole(line, region));
+  return Words(readback::AddRegionRole(line, region));
 }
 
 std::string PictureSizeProblem(int64_t size) {
@@ -29,7 +29,7 @@ std::vector<PictureFinding> CheckPicture(std::span<const uint8_t> picture) {
     findings.push_back({problem});
     return findings;
   }
-  inspect::CheckPicture(
+  readback::CheckPicture(
       picture.data(),
       [](void* context, const MessageLine& finding) {
         static_cast<std::vector<PictureFinding>*>(context)->push_back({Words(finding)});

@@ -1,5 +1,5 @@
 // The check of a screen picture against the regions the installer relies on
-// (inspect/picture_checks.h), in the form the tools' own texts take: findings
+// (readback/picture_checks.h), in the form the tools' own texts take: findings
 // as strings, and a picture of the wrong size refused before its cells are
 // looked at. qvx-pack's manifest reader and qvx-art use it.
 #pragma once

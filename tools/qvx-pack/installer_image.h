@@ -1,5 +1,5 @@
 // The installer programs that qvx-pack carries, and how to find the package
-// description block in it (inspect/installer_file.h).
+// description block in it (readback/installer_file.h).
 #pragma once
 
 #include <cstddef>
@@ -7,8 +7,8 @@
 #include <optional>
 #include <span>
 
-#include "inspect/installer_file.h"
 #include "installer/package/package_description.h"
+#include "readback/installer_file.h"
 
 namespace qvx::pack {
 
@@ -21,7 +21,7 @@ std::span<const uint8_t> BareInstaller(Target target = Target::Linux);
 
 // The package description block in an installer or in the bare program.
 inline std::optional<size_t> FindPackageBlock(std::span<const uint8_t> bytes, size_t from = 0) {
-  return inspect::FindPackageBlock(bytes, PackageSignature, from);
+  return readback::FindPackageBlock(bytes, PackageSignature, from);
 }
 
 // Where a DOS MZ executable's image ends, as its header declares it: what

@@ -3,8 +3,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "inspect/installer_report.h"
 #include "installer/package/package_description.h"
+#include "readback/installer_report.h"
 
 namespace qvx::pack {
 
@@ -16,17 +16,17 @@ uint32_t ZlibCrc(uint32_t crc, const uint8_t* bytes, size_t size) {
   return static_cast<uint32_t>(crc32_z(crc, bytes, size));
 }
 
-constexpr inspect::ReportSetting Setting = {"qvx-pack", STDOUT_FILENO, STDERR_FILENO, ZlibCrc,
-                                            PackageSignature};
+constexpr readback::ReportSetting Setting = {"qvx-pack", STDOUT_FILENO, STDERR_FILENO, ZlibCrc,
+                                             PackageSignature};
 
 }  // namespace
 
 int ListInstaller(const std::string& file) {
-  return inspect::ListInstaller(file.c_str(), file.c_str(), Setting);
+  return readback::ListInstaller(file.c_str(), file.c_str(), Setting);
 }
 
 int CheckInstaller(const std::string& file) {
-  return inspect::CheckInstaller(file.c_str(), file.c_str(), Setting);
+  return readback::CheckInstaller(file.c_str(), file.c_str(), Setting);
 }
 
 }  // namespace qvx::pack

@@ -1,5 +1,5 @@
-// qvx-pack's list and check of a finished installer: inspect's reports
-// (inspect/installer_report.h) on standard output and standard error, the
+// qvx-pack's list and check of a finished installer: readback's reports
+// (readback/installer_report.h) on standard output and standard error, the
 // payload's checksum computed with zlib.
 #pragma once
 

@@ -1,4 +1,4 @@
-// qvx-pack: makes QVX installers from package manifests and inspects them.
+// qvx-pack: makes QVX installers from package manifests and lists and checks them.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -23,7 +23,7 @@ constexpr int Usage = 2;
 constexpr const char* MainHelp =
     "Usage: qvx-pack COMMAND [ARGUMENTS]\n"
     "\n"
-    "Makes QVX installers from package manifests, and inspects them.\n"
+    "Makes QVX installers from package manifests, and lists and checks them.\n"
     "\n"
     "Commands:\n"
     "  new DIR                    write a ready package to start from into the new folder DIR\n"

@@ -1,7 +1,7 @@
 #include "tools/qvx-pack/package_rules.h"
 
-#include "inspect/dos_item_names.h"
-#include "inspect/package_checks.h"
+#include "readback/dos_item_names.h"
+#include "readback/package_checks.h"
 
 namespace qvx::pack {
 
@@ -12,8 +12,8 @@ std::string Words(const MessageLine& line) {
   return std::string(line.Chars(), static_cast<size_t>(line.Size()));
 }
 
-std::vector<inspect::RowName> RowNames(const std::vector<RowKindAndName>& rows) {
-  std::vector<inspect::RowName> names;
+std::vector<readback::RowName> RowNames(const std::vector<RowKindAndName>& rows) {
+  std::vector<readback::RowName> names;
   for (const RowKindAndName& r : rows) names.push_back({r.Kind, Bytes(r.Name), r.Name.size()});
   return names;
 }
@@ -22,17 +22,17 @@ std::vector<inspect::RowName> RowNames(const std::vector<RowKindAndName>& rows) 
 
 std::string ItemNameProblem(std::string_view name) {
   MessageLine why;
-  return inspect::ItemNameProblem(Bytes(name), name.size(), why) ? Words(why) : std::string();
+  return readback::ItemNameProblem(Bytes(name), name.size(), why) ? Words(why) : std::string();
 }
 
 std::string DosNameProblem(std::string_view name) {
   MessageLine why;
-  return inspect::DosNameProblem(Bytes(name), name.size(), why) ? Words(why) : std::string();
+  return readback::DosNameProblem(Bytes(name), name.size(), why) ? Words(why) : std::string();
 }
 
 std::string ReleaseTextProblem(std::string_view text, int capacity) {
   MessageLine why;
-  return inspect::ReleaseTextProblem(Bytes(text), text.size(), capacity, why) ? Words(why) : std::string();
+  return readback::ReleaseTextProblem(Bytes(text), text.size(), capacity, why) ? Words(why) : std::string();
 }
 
 Text<ReleaserCapacity> ScrambleReleaser(std::string_view name) {
@@ -45,14 +45,14 @@ std::string UnscrambleReleaser(const Text<ReleaserCapacity>& stored) {
 }
 
 int ViewerRow(const std::vector<RowKindAndName>& rows) {
-  std::vector<inspect::RowName> names = RowNames(rows);
-  return inspect::ViewerRow(names.data(), static_cast<int>(names.size()));
+  std::vector<readback::RowName> names = RowNames(rows);
+  return readback::ViewerRow(names.data(), static_cast<int>(names.size()));
 }
 
 std::vector<RowClash> RowClashes(const std::vector<RowKindAndName>& rows) {
-  std::vector<inspect::RowName> names = RowNames(rows);
+  std::vector<readback::RowName> names = RowNames(rows);
   std::vector<RowClash> clashes;
-  inspect::FindRowClashes(
+  readback::FindRowClashes(
       names.data(), static_cast<int>(names.size()),
       [](void* context, int row, const MessageLine& problem) {
         static_cast<std::vector<RowClash>*>(context)->push_back({row, Words(problem)});
@@ -63,7 +63,7 @@ std::vector<RowClash> RowClashes(const std::vector<RowKindAndName>& rows) {
 
 std::string Quoted(std::string_view text) {
   MessageLine line;
-  return Words(inspect::AddQuoted(line, Bytes(text), text.size()));
+  return Words(readback::AddQuoted(line, Bytes(text), text.size()));
 }
 
 }  // namespace qvx::pack

@@ -3,7 +3,7 @@
 // the release texts it shows, the releaser scramble and the viewer it starts.
 // The rules themselves (the scramble, the converted name, the viewer's path,
 // the table's size and capacities) are the installer's own, in
-// installer/package; the checks and their words are inspect's, here in the
+// installer/package; the checks and their words are readback's, here in the
 // std::string form the manifest's reader uses.
 #pragma once
 
@@ -12,17 +12,17 @@
 #include <string_view>
 #include <vector>
 
-#include "inspect/package_checks.h"
 #include "installer/package/package_description.h"
 #include "installer/package/package_rules.h"
+#include "readback/package_checks.h"
 
 namespace qvx::pack {
 
-using inspect::LargestInstaller;
+using readback::LargestInstaller;
 
 // Why the installer cannot create an item of this name; empty when it can.
 std::string ItemNameProblem(std::string_view name);
-// Why DOS cannot hold an item of this name (inspect/dos_item_names.h); empty
+// Why DOS cannot hold an item of this name (readback/dos_item_names.h); empty
 // when it can.
 std::string DosNameProblem(std::string_view name);
 // Why a release text does not fit the banner; empty when it does.

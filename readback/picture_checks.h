@@ -10,7 +10,7 @@
 #include "installer/package/picture_layout.h"
 #include "platform/message_line.h"
 
-namespace qvx::inspect {
+namespace qvx::readback {
 
 // What the installer uses the region's cells for: "the \"done!\" label".
 MessageLine& AddRegionRole(MessageLine& line, const PictureRegion& region);
@@ -20,4 +20,4 @@ MessageLine& AddRegionRole(MessageLine& line, const PictureRegion& region);
 using PictureFindingReport = void (*)(void* context, const MessageLine& finding);
 void CheckPicture(const uint8_t* picture, PictureFindingReport report, void* context);
 
-}  // namespace qvx::inspect
+}  // namespace qvx::readback

@@ -1,4 +1,4 @@
-#include "inspect/installer_file.h"
+#include "readback/installer_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -11,7 +11,7 @@
 
 #include "installer/package/package_description.h"
 
-namespace qvx::inspect {
+namespace qvx::readback {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::optional<uint64_t> MzImageEnd(std::span<const uint8_t> f) {
   return end;
 }
 
-}  // namespace qvx::inspect
+}  // namespace qvx::readback

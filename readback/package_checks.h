@@ -12,7 +12,7 @@
 #include "installer/package/package_description.h"
 #include "platform/message_line.h"
 
-namespace qvx::inspect {
+namespace qvx::readback {
 
 // The installer reads its own file with signed 32-bit positions.
 constexpr int64_t LargestInstaller = INT32_MAX;
@@ -47,4 +47,4 @@ int ViewerRow(const RowName* rows, int count);
 using RowClashReport = void (*)(void* context, int row, const MessageLine& problem);
 void FindRowClashes(const RowName* rows, int count, RowClashReport report, void* context);
 
-}  // namespace qvx::inspect
+}  // namespace qvx::readback

@@ -1,4 +1,4 @@
-#include "inspect/installer_report.h"
+#include "readback/installer_report.h"
 
 #include <unistd.h>
 
@@ -7,15 +7,15 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "inspect/dos_item_names.h"
-#include "inspect/installer_file.h"
-#include "inspect/package_checks.h"
-#include "inspect/picture_checks.h"
 #include "installer/package/package_description.h"
 #include "installer/package/package_rules.h"
 #include "platform/message_line.h"
+#include "readback/dos_item_names.h"
+#include "readback/installer_file.h"
+#include "readback/package_checks.h"
+#include "readback/picture_checks.h"
 
-namespace qvx::inspect {
+namespace qvx::readback {
 
 namespace {
 
@@ -405,4 +405,4 @@ int CheckInstaller(const char* shown, const char* path, const ReportSetting& set
   return failures ? 1 : 0;
 }
 
-}  // namespace qvx::inspect
+}  // namespace qvx::readback

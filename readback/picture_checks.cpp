@@ -1,8 +1,8 @@
-#include "inspect/picture_checks.h"
+#include "readback/picture_checks.h"
 
 #include <cstddef>
 
-namespace qvx::inspect {
+namespace qvx::readback {
 
 namespace {
 
@@ -108,4 +108,4 @@ void CheckPicture(const uint8_t* picture, PictureFindingReport report, void* con
   for (const PictureRegion& region : PictureRegions) CheckRegion(picture, region, report, context);
 }
 
-}  // namespace qvx::inspect
+}  // namespace qvx::readback

@@ -8,7 +8,7 @@
 
 #include "platform/message_line.h"
 
-namespace qvx::inspect {
+namespace qvx::readback {
 
 // Adds why DOS cannot hold an item of this name and returns true; false,
 // adding nothing, when it can. A DOS name is 1 to 8 characters, then
@@ -18,4 +18,4 @@ namespace qvx::inspect {
 // extension.
 bool DosNameProblem(const uint8_t* name, size_t length, MessageLine& why);
 
-}  // namespace qvx::inspect
+}  // namespace qvx::readback

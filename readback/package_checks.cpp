@@ -1,4 +1,4 @@
-#include "inspect/package_checks.h"
+#include "readback/package_checks.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -6,7 +6,7 @@
 #include "installer/package/package_rules.h"
 #include "platform/dos_names.h"
 
-namespace qvx::inspect {
+namespace qvx::readback {
 
 namespace {
 
@@ -172,4 +172,4 @@ void FindRowClashes(const RowName* rows, int count, RowClashReport report, void*
   }
 }
 
-}  // namespace qvx::inspect
+}  // namespace qvx::readback

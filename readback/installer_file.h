@@ -9,7 +9,7 @@
 
 #include "platform/message_line.h"
 
-namespace qvx::inspect {
+namespace qvx::readback {
 
 // The file mapped read-only, so that a large payload is never copied just to
 // be measured or checked.
@@ -45,4 +45,4 @@ std::optional<uint64_t> ElfImageEnd(std::span<const uint8_t> file);
 // DOS loads. Anything after that is appended data.
 std::optional<uint64_t> MzImageEnd(std::span<const uint8_t> file);
 
-}  // namespace qvx::inspect
+}  // namespace qvx::readback

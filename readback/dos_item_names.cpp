@@ -1,10 +1,10 @@
-#include "inspect/dos_item_names.h"
+#include "readback/dos_item_names.h"
 
 #include <cstring>
 
 #include "platform/dos_names.h"
 
-namespace qvx::inspect {
+namespace qvx::readback {
 
 namespace {
 
@@ -78,4 +78,4 @@ bool DosNameProblem(const uint8_t* name, size_t length, MessageLine& why) {
   return false;
 }
 
-}  // namespace qvx::inspect
+}  // namespace qvx::readback

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qvx::inspect {
+namespace qvx::readback {
 
 // The payload's CRC-32 over further bytes, as PayloadCrc computes it.
 using ChecksumFunction = uint32_t (*)(uint32_t crc, const uint8_t* bytes, size_t size);
@@ -26,4 +26,4 @@ struct ReportSetting {
 int ListInstaller(const char* shown, const char* path, const ReportSetting& setting);
 int CheckInstaller(const char* shown, const char* path, const ReportSetting& setting);
 
-}  // namespace qvx::inspect
+}  // namespace qvx::readback
