@@ -21,32 +21,6 @@ constexpr int RecordLengthAt = 16;
 constexpr int TypeAt = 18;
 constexpr int NameAt = 19;
 
-// One UTF-8 character of the n bytes at s: its length with its code point, or
-// 0 when the bytes are no UTF-8 (a stray continuation byte, a cut sequence,
-// an overlong form, a surrogate).
-int DecodeUtf8(const uint8_t* s, int n, uint32_t& cp) {
-  uint8_t lead = s[0];
-  if (lead < 0x80) {
-    cp = lead;
-    return 1;
-  }
-  // The lead byte tells the length; each length has a least code point, below
-  // which the form is overlong.
-  int length = lead >= 0xC2 && lead <= 0xDF   ? 2
-               : lead >= 0xE0 && lead <= 0xEF ? 3
-               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                              : 0;
-  if (length == 0 || n < length) return 0;
-  constexpr uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-  cp = lead & (0x7Fu >> length);
-  for (int i = 1; i < length; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (s[i] & 0x3Fu);
-  }
-  if (cp < Least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return length;
-}
-
 // The next character of a host name as its DOS code: length consumed, or 0
 // when it has none. Only the codes above 127 stand for characters beyond
 // ASCII; the glyphs that the control codes and 127 show are no name's

@@ -34,6 +34,29 @@ int Cp437FromUnicode(uint32_t codePoint) {
   return -1;
 }
 
+int DecodeUtf8(const uint8_t* s, int n, uint32_t& cp) {
+  uint8_t lead = s[0];
+  if (lead < 0x80) {
+    cp = lead;
+    return 1;
+  }
+  // The lead byte tells the length; each length has a least code point, below
+  // which the form is overlong.
+  int length = lead >= 0xC2 && lead <= 0xDF   ? 2
+               : lead >= 0xE0 && lead <= 0xEF ? 3
+               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                              : 0;
+  if (length == 0 || n < length) return 0;
+  constexpr uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+  cp = lead & (0x7Fu >> length);
+  for (int i = 1; i < length; ++i) {
+    if ((s[i] & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (s[i] & 0x3Fu);
+  }
+  if (cp < Least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return length;
+}
+
 int EncodeUtf8(uint32_t codePoint, uint8_t* out) {
   bool valid = (codePoint < 0xD800 || codePoint > 0xDFFF) && codePoint <= 0x10FFFF;
   uint32_t cp = valid ? codePoint : 0xFFFD;

@@ -23,6 +23,11 @@ int Cp437FromUnicode(uint32_t codePoint);
 // writes U+FFFD.
 int EncodeUtf8(uint32_t codePoint, uint8_t* out);
 
+// One UTF-8 character of the n bytes at s: its length with its code point in
+// cp, or 0 when the bytes are no UTF-8 (a stray continuation byte, a cut
+// sequence, an overlong form, a surrogate, a value past 10FFFFh).
+int DecodeUtf8(const uint8_t* s, int n, uint32_t& cp);
+
 // The UTF-8 form of the glyph of a code page 437 code.
 inline int EncodeCp437(uint8_t code, uint8_t* out) { return EncodeUtf8(Cp437Glyphs[code], out); }
 

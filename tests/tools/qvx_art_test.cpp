@@ -149,6 +149,8 @@ TEST_F(QvxArtTest, RefusesFaultyGridsWithTheirPlace) {
        "glyphs.txt:2:5: U+20AC is not a glyph of code page 437"},
       {"bytes that are not UTF-8", [](Grids& g) { g.Glyphs[0][9] = '\xFF'; },
        "glyphs.txt:1:10: the line is not valid UTF-8"},
+      {"an overlong form of a letter", [](Grids& g) { g.Glyphs[0].replace(9, 1, "\xC1\x81"); },
+       "glyphs.txt:1:10: the line is not valid UTF-8"},
       {"26 glyph lines", [](Grids& g) { g.Glyphs.push_back("x"); }, "glyphs.txt: the grid has 26 lines"},
       {"a colour line of 79 digits", [](Grids& g) { g.Foreground[4].pop_back(); },
        "fg.txt:5: the line holds 79 characters"},

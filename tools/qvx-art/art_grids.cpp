@@ -33,28 +33,15 @@ std::string Where(const std::string& name, int line, int column) {
 // Decodes the UTF-8 character at text[at], moving at past it; -1 for a
 // malformed sequence.
 long NextCharacter(const std::string& text, size_t& at) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(at);
-  int extra = lead < 0x80             ? 0
-              : (lead & 0xE0) == 0xC0 ? 1
-              : (lead & 0xF0) == 0xE0 ? 2
-              : (lead & 0xF8) == 0xF0 ? 3
-                                      : -1;
-  if (extra < 0 || at + static_cast<size_t>(extra) >= text.size()) {
+  uint32_t c = 0;
+  int length = qvx::DecodeUtf8(reinterpret_cast<const uint8_t*>(text.data()) + at,
+                               static_cast<int>(text.size() - at), c);
+  if (length == 0) {
     ++at;
     return -1;
   }
-  long c = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    unsigned char b = byte(at + k);
-    if ((b & 0xC0) != 0x80) {
-      ++at;
-      return -1;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  at += static_cast<size_t>(extra) + 1;
-  return c;
+  at += static_cast<size_t>(length);
+  return static_cast<long>(c);
 }
 
 // The value of a hexadecimal digit of either case, or -1.
