@@ -5,9 +5,10 @@
 //
 //   q end, e runtime-error stop, h/u/k cursor hidden/underline/block,
 //   p DAC entry 7 to red, f fade out and in (64 steps each), g bell,
-//   m cursor to (40, 20), s start C:\USR\BIN\HEAD -n1 (which ends at the
-//   next line typed), S start C:\USR\BIN\PRINTF child and end, w write dots
-//   with no key wait between them until a Ctrl-Break ends the program.
+//   m cursor to (40, 20), s start D:\LINE (a program of the test's own on
+//   the drive it maps, which ends at the next line typed), S start
+//   D:\PRINTF child and end, w write dots with no key wait between them
+//   until a Ctrl-Break ends the program.
 #include <cstdint>
 #include <cstring>
 
@@ -117,10 +118,10 @@ int main() {
         MoveCursor(40, 20);
         break;
       case 's':
-        StartProgram("C:\\USR\\BIN\\HEAD", "-n1");
+        StartProgram("D:\\LINE", "");
         break;
       case 'S':
-        StartProgram("C:\\USR\\BIN\\PRINTF", "child");
+        StartProgram("D:\\PRINTF", "child");
         EndProgram(0);
       case 'w':
         // Busy output, as during an extraction: only console writes.
