@@ -50,6 +50,10 @@ class Host {
   // A poll that found nothing twice in a row: wait up to the given time for a
   // key to arrive, without using the processor.
   virtual void IdleUntil(uint64_t when) { SleepUntil(when); }
+  // Whether StartProgram runs programs at all; a host that runs nobody's
+  // screen or keys (an install into a host directory) starts none, and the
+  // start is skipped without an error.
+  virtual bool StartsPrograms() const { return true; }
   // The terminal handed to a started program, and taken back.
   virtual void Suspend() {}
   virtual void Resume() {}

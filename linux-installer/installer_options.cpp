@@ -31,6 +31,9 @@ constexpr char HelpBody[] =
     "leaves. Ctrl-C is Ctrl-Break: the installer stops with exit code 255.\n"
     "\n"
     "Options:\n"
+    "  --target DIR  install into the host directory DIR (made when its parent\n"
+    "              exists) with no screen, no keys and no viewer; the temp\n"
+    "              archive is made in DIR's parent and erased at the end\n"
     "  --list      show the package table, the release information and the payload\n"
     "  --check     check that the package is consistent and its payload intact\n"
     "  --version   show the version of the installer program and the release\n"
@@ -98,12 +101,24 @@ bool Is(const char* argument, const char* option) { return std::strcmp(argument,
 
 }  // namespace
 
+const char* TargetDirectory(int argc, char** argv) {
+  if (argc == 3 && Is(argv[1], "--target") && argv[2][0] != '\0') return argv[2];
+  if (argc == 2 && std::strncmp(argv[1], "--target=", 9) == 0 && argv[1][9] != '\0') return argv[1] + 9;
+  return nullptr;
+}
+
 int AnswerInstallerOptions(int argc, char** argv) {
   // Before anything is opened: the report must not reach a file that took a
   // closed standard descriptor's number.
   GuardStandardDescriptors();
   const char* name = BaseName(argv[0]);
   const char* option = argv[1];
+  if (Is(option, "--target") || std::strncmp(option, "--target=", 9) == 0) {
+    if (argc > 3 || (argc == 3 && option[8] == '='))
+      return Usage(name, "one option at a time; one too many:", argv[argc - 1]);
+    return Usage(name, "option needs a directory:", option,
+                 "; --target DIR installs into the host directory DIR");
+  }
   bool known = Is(option, "--help") || Is(option, "-h") || Is(option, "--version") || Is(option, "--list") ||
                Is(option, "--check");
   if (!known && option[0] == '-') return Usage(name, "unknown option", option);
