@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "emulated/host_errors.h"
+#include "emulated/machine.h"
 #include "emulated/write_room.h"
 #include "platform/runtime_error.h"
 
@@ -212,7 +213,19 @@ void NoteClosing(int fd) {
   GiveBackBuffer(Files[fd]);
 }
 
+namespace {
+
+// A read or a write is the program at work on its files: the host may show
+// what the screen holds by now.
+void NoteFileWork() {
+  Machine& pc = Pc();
+  pc.TheHost->Busy(pc);
+}
+
+}  // namespace
+
 uint16_t ReadFile(int fd, uint8_t* p, int64_t n, int64_t& got, bool once) {
+  NoteFileWork();
   got = 0;
   File* t = Tracked(fd);
   if (!t) return Transfer(fd, p, n, -1, got, false, once);
@@ -252,6 +265,7 @@ uint16_t ReadFile(int fd, uint8_t* p, int64_t n, int64_t& got, bool once) {
 }
 
 uint16_t WriteFile(int fd, const uint8_t* p, int64_t n) {
+  NoteFileWork();
   File* t = Tracked(fd);
   int64_t done = 0;
   if (!t) return Transfer(fd, p, n, -1, done);

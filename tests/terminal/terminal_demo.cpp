@@ -8,11 +8,15 @@
 //   m cursor to (40, 20), s start D:\LINE (a program of the test's own on
 //   the drive it maps, which ends at the next line typed), S start
 //   D:\PRINTF child and end, w write dots with no key wait between them
-//   until a Ctrl-Break ends the program.
+//   until a Ctrl-Break ends the program, l write "busy" and then write the
+//   file C:\BUSY.DAT on and on, with no key or retrace wait, until the test
+//   makes C:\STOP.
 #include <cstdint>
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/directories.h"
+#include "platform/files.h"
 #include "platform/platform_start.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
@@ -123,6 +127,16 @@ int main() {
       case 'S':
         StartProgram("D:\\PRINTF", "child");
         EndProgram(0);
+      case 'l': {
+        // Busy with files, as during the copy of a large file.
+        ConsoleWrite("busy");
+        RecordFile file;
+        CreateRecordFile(file, "C:\\BUSY.DAT", 1);
+        uint8_t block[512] = {};
+        while (FindEntry("C:\\STOP") != 0) WriteRecords(file, block, sizeof block);
+        CloseFile(file);
+        break;
+      }
       case 'w':
         // Busy output, as during an extraction: only console writes.
         for (;;) ConsoleWrite('.');
