@@ -32,12 +32,13 @@ constexpr char HelpBody[] =
     "\n"
     "Options:\n"
     "  --target DIR  install into the host directory DIR (made when its parent\n"
-    "              exists) with no screen, no keys and no viewer; the temp\n"
-    "              archive is made in DIR's parent and erased at the end\n"
-    "  --list      show the package table, the release information and the payload\n"
-    "  --check     check that the package is consistent and its payload intact\n"
-    "  --version   show the version of the installer program and the release\n"
-    "  -h, --help  show this help\n"
+    "                exists) with no screen, no keys and no viewer; the temp\n"
+    "                archive is made in DIR's parent and erased at the end\n"
+    "  --list        show the package table, the release information and the\n"
+    "                payload\n"
+    "  --check       check that the package is consistent and its payload intact\n"
+    "  --version     show the version of the installer program and the release\n"
+    "  -h, --help    show this help\n"
     "\n"
     "Environment:\n"
     "  QVX_DRIVE_x=DIR       drive x: is the host directory DIR; without it, C: is\n"
@@ -53,7 +54,9 @@ constexpr char HelpBody[] =
     "Exit codes: 0 installed (or an empty payload); 2 to 161 the DOS error code\n"
     "of a failed operation, with \"Runtime error NNN at XXXX:YYYY.\" on standard\n"
     "output and the reason on standard error; 255 Ctrl-Break. With an option: 0,\n"
-    "1 when a check fails or the file cannot be read, 2 for a wrong option.\n";
+    "1 when a check fails or the file cannot be read, 2 for a wrong option.\n"
+    "--target exits as a run without arguments, and with 3 (or the code of the\n"
+    "host's error) for a DIR it refuses before writing anything.\n";
 
 void Write(int fd, const char* text, size_t length) {
   while (length > 0) {
