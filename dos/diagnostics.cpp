@@ -7,5 +7,6 @@ namespace qvx {
 
 void NoteRefusedDestination(const String&, uint16_t) {}
 void NoteShortPayload(const FileName&, int32_t, int64_t) {}
+void NoteCutArchive(const FileName&) {}
 
 }  // namespace qvx

@@ -34,6 +34,9 @@ struct Failure {
 
 OperationScope* Current = nullptr;
 Failure Last;
+// The reason of a refusal the layer makes for a rule of its own, while it
+// is being noted.
+const char* Refusal = nullptr;
 
 const char* Verb(FileOp op) {
   switch (op) {
@@ -234,7 +237,9 @@ void Describe(Failure& f, const OperationScope& s, int hostError) {
   f.Line.Add("cannot ").Add(Verb(s.Op)).Add(" ").AddDos(dos.Chars, dos.Size());
   if (haveHost) f.Line.Add(" (").Add(host).Add(")");
 
-  if (hostError != 0) {
+  if (Refusal) {
+    f.Reason.Add(Refusal);
+  } else if (hostError != 0) {
     f.Reason.Add(std::strerror(hostError));
   } else if (s.Handle < 0 && !own && (f.Code == FileNotFound || f.Code == PathNotFound)) {
     ExplainPath(f, dos);
@@ -261,6 +266,12 @@ void SetHostIoError(uint16_t code, int hostError) {
   if (PendingIoError != 0 || code == 0) return;
   PendingIoError = code;
   NoteFailure(code, hostError);
+}
+
+void RefuseAccess(const char* why) {
+  Refusal = why;
+  SetHostIoError(AccessDenied, 0);
+  Refusal = nullptr;
 }
 
 void NoteFailure(uint16_t code, int hostError) {
@@ -312,6 +323,17 @@ void NoteShortPayload(const FileName& name, int32_t bytes, int64_t needed) {
   Last.Line.Add(" of payload, but the package's files need ");
   Last.Line.AddNumber(needed).Add(
       ": the installer is cut short (an incomplete download?); nothing was installed");
+}
+
+void NoteCutArchive(const FileName& name) {
+  if (!Last.Pending) return;
+  String dos = ExpandPath(String(name));
+  Last.Line = MessageLine();
+  Last.Line.AddDos(dos.Chars, dos.Size());
+  AddHostOf(Last.Line, dos.Chars, dos.Size());
+  Last.Line.Add(
+      " ends before the package's files: it was cut after it was checked (by another program?); the files "
+      "unpacked so far stay");
 }
 
 }  // namespace qvx

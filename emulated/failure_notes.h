@@ -45,6 +45,9 @@ class OperationScope {
 // Sets the pending code (the first since the last check wins) with the host's
 // error number that caused it.
 void SetHostIoError(uint16_t code, int hostError);
+// Refuses the call under way with access denied (5) for a reason of the
+// layer's own, which the diagnostic line gives as it stands.
+void RefuseAccess(const char* why);
 // Notes the failure whose code has just become the pending one; the host
 // error is 0 when the layer itself refused.
 void NoteFailure(uint16_t code, int hostError);
