@@ -28,6 +28,7 @@ struct Failure {
   bool HasOp = false;
   FileOp Op = FileOp::Open;
   bool ParentMissing = false;  // a directory above the name is missing
+  bool HeldBackWrite = false;  // a held-back write, failed after its call
   MessageLine Line;            // what failed where, and why
   MessageLine Reason;          // why alone
 };
@@ -289,6 +290,15 @@ void NoteFailure(uint16_t code, int hostError) {
 }
 
 void FailureTaken() { Last.Pending = false; }
+
+void NoteHeldBackWriteFailed() {
+  if (Last.Pending) Last.HeldBackWrite = true;
+}
+
+CallSite StopSite(CallSite site) {
+  bool heldBack = Last.Pending && Last.HeldBackWrite && LastWriteSite.Unit != 0;
+  return heldBack ? LastWriteSite : site;
+}
 
 void DiagnoseStop(uint16_t code, CallSite site) {
   MessageLine line;

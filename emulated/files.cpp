@@ -223,9 +223,10 @@ void WriteAll(int fd, const uint8_t* p, int64_t n) {
   if (uint16_t code = WriteFile(fd, p, n)) SetIoError(code);
 }
 
-// Delayed write errors of some file systems only surface here.
-void CloseHandle(int& handle) {
-  NoteClosing(handle);
+// Delayed write errors of some file systems only surface here. The last
+// ownBytes written belong to the close itself.
+void CloseHandle(int& handle, int64_t ownBytes = 0) {
+  NoteClosing(handle, ownBytes);
   if (close(handle) != 0 && errno != EINTR) SetHostError(HostOp::Write);
   handle = -1;
 }
@@ -468,9 +469,10 @@ int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) {
 void CloseFile(CharFile& f) {
   OperationScope scope = Doing(FileOp::Close, f);
   if (!Opened(f.Handle)) return;
-  if (f.Writing && f.Fill > 0) WriteAll(f.Handle, f.Buffer, f.Fill);
+  int64_t own = f.Writing ? f.Fill : 0;
+  if (own > 0) WriteAll(f.Handle, f.Buffer, f.Fill);
   f.Fill = f.Next = 0;
-  CloseHandle(f.Handle);
+  CloseHandle(f.Handle, own);
 }
 
 void EraseFile(CharFile& f) {

@@ -53,7 +53,7 @@ void ExtractFile(CharFile& archive, const PackageEntry& row) {
     }
     CheckIo({Unit, ReadArchive});
     WriteChar(item, byte);
-    CheckIo({Unit, WriteItem});
+    CheckWrite({Unit, WriteItem});
   }
   CloseFile(item);
   CheckIo({Unit, CloseItem});

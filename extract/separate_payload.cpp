@@ -54,7 +54,7 @@ void SeparatePayload(int32_t payloadStart) {
     ReadRecords(source, block, blockLength);
     CheckIo({Unit, ReadBlock});
     WriteRecords(target, block, blockLength);
-    CheckIo({Unit, WriteBlock});
+    CheckWrite({Unit, WriteBlock});
     // The end comes from the source's position, after the transfer, so an
     // empty payload still makes one transfer of nothing.
     bool atEnd = RecordFileAtEnd(source);
