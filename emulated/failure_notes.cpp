@@ -85,6 +85,7 @@ const char* Meaning(uint16_t code) {
       {ShortRead, "the file ends before the bytes to read"},
       {ShortWrite, "the disk is full"},
       {WriteProtected, "the medium is write-protected"},
+      {DataError, "data error (CRC)"},
       {DriveNotReady, "the drive is not ready"},
       {WriteFault, "write fault"},
       {ReadFault, "read fault"},
@@ -344,6 +345,18 @@ void NoteCutArchive(const FileName& name) {
   Last.Line.Add(
       " ends before the package's files: it was cut after it was checked (by another program?); the files "
       "unpacked so far stay");
+}
+
+void NoteDamagedPayload(const FileName& name, uint32_t found, uint32_t built) {
+  if (!Last.Pending) return;
+  String dos = ExpandPath(String(name));
+  Last.Line = MessageLine();
+  Last.Line.Add("the installer is damaged: the payload copied into ").AddDos(dos.Chars, dos.Size());
+  AddHostOf(Last.Line, dos.Chars, dos.Size());
+  Last.Line.Add(" has the CRC-32 ").AddDigits(found, 8, 16).Add(", not ").AddDigits(built, 8, 16);
+  Last.Line.Add(
+      " as it was built (a changed byte, a bad copy?); nothing was installed; run the installer with "
+      "--check to see more");
 }
 
 }  // namespace qvx
