@@ -91,7 +91,7 @@ bool PlantedLink(const char* host) {
 // descriptor waits again as usual from here on.
 bool WaitAsUsual(int fd) { return fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0; }
 
-// An existing file for reading; the program's own "@:\\" name is understood
+// An existing file for reading; the program's own "@:\" name is understood
 // here and nowhere else, since its file is only ever read.
 int OpenExisting(const FileName& name) {
   WriteOutAllFiles();

@@ -54,9 +54,14 @@ ssize_t FaultyPwrite(int fd, const void* p, size_t n, off_t at) {
 
 }  // namespace
 
-// The stand-ins the layer's calls reach in this program.
-extern "C" ssize_t pwrite(int fd, const void* p, size_t n, off_t at) { return FaultyPwrite(fd, p, n, at); }
-extern "C" ssize_t pwrite64(int fd, const void* p, size_t n, off_t at) { return FaultyPwrite(fd, p, n, at); }
+// The stand-ins the layer's calls reach in this program, their parameters
+// named as the C library's header names them.
+extern "C" ssize_t pwrite(int __fd, const void* __buf, size_t __n, off_t __offset) {
+  return FaultyPwrite(__fd, __buf, __n, __offset);
+}
+extern "C" ssize_t pwrite64(int __fd, const void* __buf, size_t __n, off64_t __offset) {
+  return FaultyPwrite(__fd, __buf, __n, __offset);
+}
 
 namespace qvx {
 namespace {
