@@ -170,7 +170,10 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
     return -1;
   }
   // O_EXCL never follows a link at the name, not even a dangling one.
-  int fd = open(host, access | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(host));
+  // A temp file is never one that others may write into meanwhile.
+  mode_t othersWrite = S_IWGRP | S_IWOTH;
+  int fd =
+      open(host, access | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(host) & ~(ownTemp ? othersWrite : 0));
   struct stat st;
   if (fd >= 0) {
     if (fstat(fd, &st) == 0) {
@@ -198,7 +201,10 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
       SetIoError(AccessDenied);
     return -1;
   }
-  if (!WaitAsUsual(fd)) {
+  bool opened = WaitAsUsual(fd);
+  if (opened && ownTemp && (st.st_mode & othersWrite))
+    opened = fchmod(fd, st.st_mode & 07777 & ~othersWrite) == 0;
+  if (!opened) {
     close(fd);
     SetHostError(HostOp::Other);
     return -1;

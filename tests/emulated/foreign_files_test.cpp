@@ -167,6 +167,31 @@ TEST_F(ForeignFiles, ATempFileIsOpenedAgainOnlyWhileItIsTheOneThisRunWrote) {
   }
 }
 
+// Made or taken over, a temp file is one that nobody else may write into
+// while the program uses it, whatever the umask says.
+TEST_F(ForeignFiles, NobodyElseMayWriteATempFile) {
+  const std::string path = machine.DriveC + "/TEMPINST.QVX";
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "an old one of the user's own" : "a new one");
+    fs::remove(path);
+    if (existing) {
+      Write(path, "old");
+      chmod(path.c_str(), 0666);
+    }
+    int code = Guarded([] {
+      umask(0);
+      RecordFile f;
+      CreateTempRecordFile(f, "TEMPINST.QVX", 1);
+      CloseFile(f);
+      return TakeIoResult();
+    });
+    EXPECT_EQ(code, 0);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+  }
+}
+
 // A FIFO at a file's name: nobody reading it, or a reader at its other end.
 // Either way the create is refused at once and the FIFO stays; an open for
 // reading does not wait for a writer either.
