@@ -13,6 +13,7 @@
 #include "emulated/host_errors.h"
 #include "emulated/host_transfers.h"
 #include "emulated/own_temp_files.h"
+#include "emulated/planted_links.h"
 #include "platform/dos_names.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
@@ -54,8 +55,6 @@ constexpr const char* NotRegular =
     "it is no regular file (a FIFO, a socket or a device), which is never written or waited on";
 constexpr const char* OthersTemp =
     "another user owns it, and a temp file is only ever one that the running user owns";
-constexpr const char* PlantedLinkReason =
-    "it is a link that another user made in a folder others can write, which is never followed";
 
 // False, with the call refused, when the name is one of the run's temp files
 // and st is not the file the run wrote there.
@@ -63,28 +62,6 @@ bool StillOurTemp(const FileName& name, const struct stat& st) {
   if (IsOwnTempFile(name, st)) return true;
   RefuseAccess(NotOurTemp);
   return false;
-}
-
-// A link that another user made in a folder that others can write, and that
-// the folder's owner did not make either: the kernel's rule for links in
-// shared sticky folders, held in every folder others can write. The user's
-// own links are followed, as DOS programs expect their names to lead where
-// the user put them.
-bool PlantedLink(const char* host) {
-  struct stat link;
-  if (lstat(host, &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == geteuid()) return false;
-  char folder[HostPathMax];
-  std::snprintf(folder, sizeof folder, "%s", host);
-  char* slash = std::strrchr(folder, '/');
-  if (!slash)
-    std::snprintf(folder, sizeof folder, ".");
-  else if (slash == folder)
-    slash[1] = '\0';
-  else
-    *slash = '\0';
-  struct stat dir;
-  if (stat(folder, &dir) != 0) return true;
-  return (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0 && link.st_uid != dir.st_uid;
 }
 
 // Opened without waiting: a FIFO's open would wait for its other end. The

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "emulated/drives.h"
+#include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 #include "tests/support/run_program.h"
@@ -281,6 +282,30 @@ TEST_F(ForeignFiles, ALinkAnotherUserPlantedInASharedFolderIsRefused) {
     });
     EXPECT_EQ(code, c.Followed ? 0 : AccessDenied);
     EXPECT_EQ(Read(target), c.Followed ? "x" : "target");
+    fs::remove_all(dir);
+  }
+}
+
+// A link to a directory at a directory row's name: entered only when the
+// same rule lets it be followed, so that no file is made where another
+// user's link leads.
+TEST_F(ForeignFiles, ADirectoryLinkAnotherUserPlantedIsNotEntered) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user can only be made as root here: not tried";
+  const std::string elsewhere = machine.DriveC + "/ELSEWHERE";
+  fs::create_directory(elsewhere);
+  for (bool others : {false, true}) {
+    SCOPED_TRACE(others ? "another's link" : "the user's own link");
+    std::string dir = Shared("DEST", 0777);
+    std::string link = dir + "/DOCS";
+    fs::create_symlink(elsewhere, link);
+    if (others) {
+      ASSERT_EQ(lchown(link.c_str(), OtherUser, OtherUser), 0);
+    }
+    int code = Guarded([] {
+      ChangeDirectory("C:\\DEST\\DOCS");
+      return TakeIoResult();
+    });
+    EXPECT_EQ(code, others ? AccessDenied : 0);
     fs::remove_all(dir);
   }
 }
