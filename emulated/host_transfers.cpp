@@ -10,6 +10,7 @@
 
 #include "emulated/failure_notes.h"
 #include "emulated/host_errors.h"
+#include "emulated/machine.h"
 #include "emulated/write_room.h"
 #include "platform/runtime_error.h"
 
@@ -259,7 +260,19 @@ void NoteClosing(int fd, int64_t ownBytes) {
   GiveBackBuffer(Files[fd]);
 }
 
+namespace {
+
+// A read or a write is the program at work on its files: the host may show
+// what the screen holds by now.
+void NoteFileWork() {
+  Machine& pc = Pc();
+  pc.TheHost->Busy(pc);
+}
+
+}  // namespace
+
 uint16_t ReadFile(int fd, uint8_t* p, int64_t n, int64_t& got, bool once) {
+  NoteFileWork();
   got = 0;
   File* t = Tracked(fd);
   if (!t) return Transfer(fd, p, n, -1, got, false, once);
@@ -299,6 +312,7 @@ uint16_t ReadFile(int fd, uint8_t* p, int64_t n, int64_t& got, bool once) {
 }
 
 uint16_t WriteFile(int fd, const uint8_t* p, int64_t n) {
+  NoteFileWork();
   if (fd >= 0 && fd < TrackedHandles && Files[fd].Open && Files[fd].Failed) return Files[fd].Failed;
   File* t = Tracked(fd);
   int64_t done = 0;
