@@ -131,6 +131,30 @@ int OpenToEmpty(const char* host, int access, bool ownTemp) {
   return -1;
 }
 
+// A temp file is never one that others may write into meanwhile.
+constexpr mode_t OthersWrite = S_IWGRP | S_IWOTH;
+
+// Whether the existing file just opened at fd may be emptied and written,
+// st set to its status: a regular file without the read-only attribute,
+// and for a temp file of the program's own one that no other name shares
+// and the running user owns, which others may write no longer. Otherwise
+// the call is refused or failed. The descriptor waits as usual from here on.
+bool MayEmpty(int fd, struct stat& st, bool ownTemp) {
+  const char* refusal = nullptr;
+  bool refused = fstat(fd, &st) != 0 || ReadOnly(st);
+  if (!refused && !S_ISREG(st.st_mode)) refusal = NotRegular;
+  if (!refused && !refusal && ownTemp && st.st_nlink != 1) refused = true;
+  if (!refused && !refusal && ownTemp && st.st_uid != geteuid()) refusal = OthersTemp;
+  if (refusal) RefuseAccess(refusal);
+  if (refused) SetIoError(AccessDenied);
+  if (refused || refusal) return false;
+  bool ready = WaitAsUsual(fd);
+  if (ready && ownTemp && (st.st_mode & OthersWrite))
+    ready = fchmod(fd, st.st_mode & 07777 & ~OthersWrite) == 0;
+  if (!ready) SetHostError(HostOp::Other);
+  return ready;
+}
+
 // A new file, or an existing one emptied. The existing one is opened before
 // its attribute is looked at, so the check and the truncation act on the same
 // file, and only a regular file is emptied and written. A temp file of the
@@ -147,10 +171,8 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
     return -1;
   }
   // O_EXCL never follows a link at the name, not even a dangling one.
-  // A temp file is never one that others may write into meanwhile.
-  mode_t othersWrite = S_IWGRP | S_IWOTH;
   int fd =
-      open(host, access | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(host) & ~(ownTemp ? othersWrite : 0));
+      open(host, access | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(host) & ~(ownTemp ? OthersWrite : 0));
   struct stat st;
   if (fd >= 0) {
     if (fstat(fd, &st) == 0) {
@@ -165,25 +187,8 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
   }
   fd = OpenToEmpty(host, access, ownTemp);
   if (fd < 0) return -1;
-  const char* refusal = nullptr;
-  bool refused = fstat(fd, &st) != 0 || ReadOnly(st);
-  if (!refused && !S_ISREG(st.st_mode)) refusal = NotRegular;
-  if (!refused && !refusal && ownTemp && st.st_nlink != 1) refused = true;
-  if (!refused && !refusal && ownTemp && st.st_uid != geteuid()) refusal = OthersTemp;
-  if (refused || refusal) {
+  if (!MayEmpty(fd, st, ownTemp)) {
     close(fd);
-    if (refusal)
-      RefuseAccess(refusal);
-    else
-      SetIoError(AccessDenied);
-    return -1;
-  }
-  bool opened = WaitAsUsual(fd);
-  if (opened && ownTemp && (st.st_mode & othersWrite))
-    opened = fchmod(fd, st.st_mode & 07777 & ~othersWrite) == 0;
-  if (!opened) {
-    close(fd);
-    SetHostError(HostOp::Other);
     return -1;
   }
   if (ftruncate(fd, 0) != 0) {
