@@ -58,7 +58,7 @@ void FetchPiped() {
       InputEnded = true;
       return;
     }
-    uint8_t byte;
+    uint8_t byte = 0;
     uint16_t got;
     NextDecoded = 0;
     if (Dos(0x3F00, StandardInput, 1, Offset(&byte), &got) == 0 && got == 1) {

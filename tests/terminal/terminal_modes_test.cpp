@@ -95,8 +95,7 @@ TEST(TerminalModes, HandedBackOnEveryWayOut) {
     // Taller than the screen, so the final screen stays in place and the
     // line under it can be read.
     PtySession s(80, 30);
-    s.Start({DemoProgram()}, TrueColour);
-    ASSERT_TRUE(DemoReady(s)) << way.Name;
+    ASSERT_TRUE(StartDemo(s)) << way.Name;
     EXPECT_TRUE(Raw(s.SlaveModes())) << way.Name;
     way.Do(s);
     int status = s.WaitExit();
@@ -111,8 +110,7 @@ TEST(TerminalModes, HandedBackOnEveryWayOut) {
 
 TEST(TerminalModes, HandedBackWhileStopped) {
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour, true);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s, TrueColour, true));
   s.Signal(SIGTSTP);
   EXPECT_TRUE(s.WaitFor([&] { return SameModes(s.SlaveModes(), s.InitialModes()); }));
   EXPECT_TRUE(s.WaitFor([&] { return s.CursorVisible(); }));
@@ -123,15 +121,13 @@ TEST(TerminalModes, HandedBackWhileStopped) {
   s.Type("x");
   EXPECT_TRUE(s.WaitFor([&] { return s.RowText(13) == "78"; }));
   EXPECT_EQ(s.RowText(12).substr(0, 5), "keys:");
-  s.Type("q");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(QuitDemo(s), 0);
   ExpectHandedBack(s, "after a stop");
 }
 
 TEST(TerminalModes, StartedProgramGetsTheTerminalAsFound) {
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s));
   s.Type("s");  // a program that ends at the next line typed
   EXPECT_TRUE(s.WaitFor([&] { return SameModes(s.SlaveModes(), s.InitialModes()); }));
   EXPECT_TRUE(s.CursorVisible());
@@ -142,15 +138,13 @@ TEST(TerminalModes, StartedProgramGetsTheTerminalAsFound) {
   s.Type("x");
   EXPECT_TRUE(s.WaitFor([&] { return s.RowText(13) == "73 78"; }));
   EXPECT_EQ(s.RowText(12).substr(0, 5), "keys:");
-  s.Type("q");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(QuitDemo(s), 0);
   ExpectHandedBack(s, "after a started program");
 }
 
 TEST(TerminalModes, StartedProgramsScreenStaysAtTheEnd) {
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s));
   s.Type("S");  // printf child, then the end
   EXPECT_EQ(s.WaitExit(), 0);
   EXPECT_EQ(s.RowText(13), "53 child");
