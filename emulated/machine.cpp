@@ -94,12 +94,7 @@ void FinishMachine() {
 }
 
 void RaiseBreak() {
-  Machine& pc = Pc();
-  pc.QueueHead = 0;
-  pc.QueueCount = 1;
-  pc.Queue[0] = BiosKey{0, 0};
-  pc.HalfReadKey = false;
-  pc.BreakFlag = true;
+  Pc().Keys.RaiseBreak();
 }
 
 }  // namespace qvx

@@ -12,7 +12,7 @@ namespace qvx {
 namespace {
 
 // The writable objects (in .data or .bss) that the libraries' symbol tables
-// name, demangled.
+// name, demangled: those of the code, not those a sanitizer adds.
 std::set<std::string> WritableObjects() {
   std::set<std::string> names;
   std::string command = std::string("objdump -tC ") + QVX_OWN_CODE_LIBRARIES;
@@ -24,9 +24,11 @@ std::set<std::string> WritableObjects() {
     std::string address, binding, kind, section, size;
     if (!(fields >> address >> binding >> kind >> section >> size)) continue;
     if (kind != "O" || (section.rfind(".bss", 0) != 0 && section.rfind(".data", 0) != 0)) continue;
+    // Read-only once relocated, or the sanitizers' own.
+    if (section.rfind(".data.rel.ro", 0) == 0) continue;
     std::string name;
     std::getline(fields >> std::ws, name);
-    names.insert(name);
+    if (name.rfind("__", 0) != 0) names.insert(name);
   }
   pclose(pipe);
   return names;
@@ -39,6 +41,8 @@ TEST(InstallerState, EveryWritableGlobalIsPutBackBetweenTests) {
   const std::set<std::string> setBeforeEachUse = {
       // Written only by the package build, never by a run.
       "qvx::(anonymous namespace)::Block",
+      // ResetMachine clears it with the rest of the machine.
+      "qvx::PendingIoError",
       // BeginProgress sets them before the bar is drawn.
       "qvx::(anonymous namespace)::CellsDrawn",
       "qvx::(anonymous namespace)::BarStep",
