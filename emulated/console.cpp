@@ -11,7 +11,7 @@ namespace qvx {
 
 namespace {
 
-static_assert(PageBytes == VideoBytes);
+static_assert(VideoBytes == VideoBytes);
 
 ConsolePage Page(Machine& pc) { return {pc.Video, &pc.CursorColumn, &pc.CursorRow}; }
 

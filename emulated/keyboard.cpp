@@ -72,6 +72,8 @@ struct HostKeys {
     if (Paced()) {
       qvx::Fetch(Pc, true);
     } else {
+      TakeArrivedKeys(Pc);
+      if (Pc.Keys.Count > 0) return;
       Idle();
       TakeArrivedKeys(Pc);
     }

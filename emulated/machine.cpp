@@ -93,8 +93,6 @@ void FinishMachine() {
   pc.TheHost->Shutdown();
 }
 
-void RaiseBreak() {
-  Pc().Keys.RaiseBreak();
-}
+void RaiseBreak() { Pc().Keys.RaiseBreak(); }
 
 }  // namespace qvx

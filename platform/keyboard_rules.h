@@ -181,7 +181,7 @@ bool KeyWaitingRule(Buffer& b, Source& source) {
 }
 
 // TakeKey on the same buffer and source, which also gives:
-//   void WaitForKey()   blocks until a key or the end of the input is filed
+//   void WaitForKey()   files a key or the end of the input, waiting for it
 //   void HonourBreak()  when the buffer's TakeBreak says so, writes "^C"
 //                       and a line end and ends the program with 255
 // A break pending before or after the wait ends the program; a TakeKey on
@@ -190,7 +190,6 @@ template <typename Buffer, typename Source>
 uint8_t TakeKeyRule(Buffer& b, Source& source) {
   source.PollBreak();
   source.HonourBreak();
-  if (b.Count == 0 && !source.Paced()) source.TakeArrived();
   while (b.Count == 0) {
     source.Present();
     if (b.InputEnded)
