@@ -28,13 +28,13 @@ void StartScreen() {
   CallVideo(r);
   Screen.Column = static_cast<uint8_t>((r.DX & 0xFF) + 1);
   Screen.Row = static_cast<uint8_t>((r.DX >> 8) + 1);
-  if (Screen.Column > PageColumns) Screen.Column = PageColumns;
-  if (Screen.Row > PageRows) Screen.Row = PageRows;
+  if (Screen.Column > ScreenColumns) Screen.Column = ScreenColumns;
+  if (Screen.Row > ScreenRows) Screen.Row = ScreenRows;
   Screen.CursorStart = static_cast<uint8_t>(r.CX >> 8);
   Screen.CursorEnd = static_cast<uint8_t>(r.CX);
-  CopyFromFar(Screen.Cells, TextSegment, 0, PageBytes);
+  CopyFromFar(Screen.Cells, TextSegment, 0, VideoBytes);
   Screen.Attribute = Screen.Cells[CellOffset(Screen.Column, Screen.Row) + 1] & 0x7F;
-  Screen.ChangedFrom = PageBytes;
+  Screen.ChangedFrom = VideoBytes;
   Screen.ChangedTo = 0;
 }
 
@@ -47,7 +47,7 @@ void Present() {
   if (Screen.ChangedFrom < Screen.ChangedTo) {
     CopyToFar(TextSegment, Screen.ChangedFrom, Screen.Cells + Screen.ChangedFrom,
               static_cast<uint16_t>(Screen.ChangedTo - Screen.ChangedFrom));
-    Screen.ChangedFrom = PageBytes;
+    Screen.ChangedFrom = VideoBytes;
     Screen.ChangedTo = 0;
   }
   if (Screen.CursorMoved) {

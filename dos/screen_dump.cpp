@@ -30,8 +30,8 @@ void WriteScreenDump() {
   if (Dos(0x3C00, 0, 0, Offset(DumpName), &handle) != 0)
     return;  // an aid for scripts; the program's end comes first
   const uint8_t cursor[4] = {Screen.Column, Screen.Row, Screen.CursorStart, Screen.CursorEnd};
-  static_assert(PageBytes + sizeof cursor == ScreenDumpBytes);
-  if (Write(handle, Screen.Cells, PageBytes)) Write(handle, cursor, sizeof cursor);
+  static_assert(VideoBytes + sizeof cursor == ScreenDumpBytes);
+  if (Write(handle, Screen.Cells, VideoBytes)) Write(handle, cursor, sizeof cursor);
   Dos(0x3E00, handle, 0, 0);
 }
 

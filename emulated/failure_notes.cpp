@@ -266,9 +266,7 @@ OperationScope::OperationScope(FileOp op, const uint8_t* name, int length, int h
 OperationScope::~OperationScope() { Current = Outer; }
 
 void SetHostIoError(uint16_t code, int hostError) {
-  if (PendingIoError != 0 || code == 0) return;
-  PendingIoError = code;
-  NoteFailure(code, hostError);
+  if (PendIoError(code)) NoteFailure(code, hostError);
 }
 
 void RefuseAccess(const char* why) {

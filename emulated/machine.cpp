@@ -95,13 +95,6 @@ void FinishMachine() {
   pc.TheHost->Shutdown();
 }
 
-void RaiseBreak() {
-  Machine& pc = Pc();
-  pc.QueueHead = 0;
-  pc.QueueCount = 1;
-  pc.Queue[0] = BiosKey{0, 0};
-  pc.HalfReadKey = false;
-  pc.BreakFlag = true;
-}
+void RaiseBreak() { Pc().Keys.RaiseBreak(); }
 
 }  // namespace qvx
