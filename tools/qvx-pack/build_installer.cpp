@@ -155,7 +155,14 @@ std::string WriteInstaller(const std::vector<uint8_t>& image, const Manifest& m,
   uint32_t crc = 0;
   for (const ManifestRow& r : m.Rows) {
     if (!problem.empty()) break;
-    if (r.Kind == FileKind) problem = AppendSource(out, r, buffer, wide, crc);
+    if (r.Kind != FileKind) continue;
+    if (r.IsCarried) {
+      crc = static_cast<uint32_t>(crc32_z(crc, r.Carried.data(), r.Carried.size()));
+      if (!WriteAll(out, r.Carried.data(), r.Carried.size()))
+        problem = std::string("write failed: ") + std::strerror(errno);
+      continue;
+    }
+    problem = AppendSource(out, r, buffer, wide, crc);
   }
   // The checksum of what was appended goes into the block's field.
   if (std::optional<size_t> at = FindPackageBlock(image); problem.empty() && at) {
