@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "tools/qvx-pack/carried_viewer.h"
 #include "tools/qvx-pack/new_package.h"
 #include "tools/qvx-pack/package_rules.h"
@@ -46,9 +47,11 @@ class FolderReport {
   ManifestMessages& messages_;
 };
 
+// Names compared as DOS compares them, without regard to case.
 bool SameName(const std::string& a, const char* b) {
-  return a.size() == std::strlen(b) &&
-         std::equal(a.begin(), a.end(), b, [](char x, char y) { return std::toupper(x) == std::toupper(y); });
+  return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
+           return DosUpper(static_cast<uint8_t>(x)) == DosUpper(static_cast<uint8_t>(y));
+         });
 }
 
 // The folder's entries, sorted by name, each looked up through links as the
@@ -130,7 +133,7 @@ ManifestRow FileRow(const Entry& e) {
 
 // The viewer the installer starts at its end goes last into DOCS, unless the
 // folder gives one of its own.
-void AddViewer(std::vector<Group>& groups, Target target) {
+void AddViewer(std::vector<Group>& groups) {
   Group* docs = nullptr;
   for (size_t i = 1; i < groups.size(); ++i)
     if (SameName(groups[i].Folder.Name, ViewerDirectory)) docs = &groups[i];
@@ -145,14 +148,13 @@ void AddViewer(std::vector<Group>& groups, Target target) {
   Entry viewer;
   viewer.Name = ViewerFile;
   docs->Files.push_back(viewer);
-  (void)target;
 }
 
 std::string LoginName() {
   const passwd* user = getpwuid(getuid());
   std::string name;
   for (const char* c = user ? user->pw_name : ""; *c && name.size() < ReleaserCapacity; ++c)
-    if (*c > ' ' && *c < 127) name += static_cast<char>(std::toupper(*c));
+    if (*c > ' ' && *c < 127) name += static_cast<char>(DosUpper(static_cast<uint8_t>(*c)));
   return name.empty() ? "QVX" : name;
 }
 
@@ -244,7 +246,7 @@ Manifest ReadFolder(const std::string& folder, const FolderOptions& options, int
   m.Picture.assign(picture.begin(), picture.end());
 
   std::vector<Group> groups = ReadGroups(folder, options.Output, report);
-  AddViewer(groups, target);
+  AddViewer(groups);
   ReadRelease(options, groups, m, report);
   MakeRows(groups, target, m, report);
   m.GivenRows = m.Rows.size();

@@ -230,6 +230,34 @@ constexpr ValueOption BuildOptionTable[] = {
 };
 // clang-format on
 
+// Whether args[i] is one of build's options, its value then in request and
+// i behind it; option names the option unless it is none.
+OptionTaken TakeBuildOption(const std::vector<std::string>& args, size_t& i, BuildRequest& request,
+                            const ValueOption*& option) {
+  for (const ValueOption& o : BuildOptionTable) {
+    std::string value;
+    OptionTaken t = TakeOption(args, i, o.Brief, o.Name, o.Glued, value);
+    if (t == OptionTaken::No) continue;
+    option = &o;
+    if (t == OptionTaken::Yes) (o.Value ? request.*o.Value : request.Folder.*o.FolderValue) = value;
+    return t;
+  }
+  return OptionTaken::No;
+}
+
+// The usage error of a request whose arguments are all taken, if any: what
+// it lacks, or a release option (folderOption) given with a manifest.
+std::optional<int> CompleteBuildRequest(BuildRequest& request, const ValueOption* folderOption,
+                                        qvx::pack::Target& platform) {
+  if (request.Input.empty()) return Fail("build", "no manifest or folder given");
+  if (!request.Output) return Fail("build", "no output given; name it with -o OUTPUT");
+  if (folderOption && !IsFolder(request.Input))
+    return Fail("build", std::string("option '") + folderOption->Name +
+                             "' is for a folder; a manifest gives the release information in [release]");
+  request.Folder.Output = *request.Output;
+  return TargetNamed("build", request.Target.value_or("linux"), platform);
+}
+
 // The request that build's arguments make; the exit code when the command
 // ends with them (its help, or a usage error).
 std::optional<int> BuildArguments(const std::vector<std::string>& args, BuildRequest& request,
@@ -242,19 +270,15 @@ std::optional<int> BuildArguments(const std::vector<std::string>& args, BuildReq
       std::cout << BuildHelp;
       return 0;
     }
-    bool taken = false;
-    for (const ValueOption& o : BuildOptionTable) {
-      if (onlyOperands) break;
-      std::string value;
-      OptionTaken t = TakeOption(args, i, o.Brief, o.Name, o.Glued, value);
-      if (t == OptionTaken::Missing) return Fail("build", "option '" + a + "' needs " + o.Needs);
-      if (t == OptionTaken::No) continue;
-      (o.Value ? request.*o.Value : request.Folder.*o.FolderValue) = value;
-      if (o.FolderOnly) folderOption = &o;
-      taken = true;
-      break;
+    if (!onlyOperands) {
+      const ValueOption* option = nullptr;
+      OptionTaken t = TakeBuildOption(args, i, request, option);
+      if (t == OptionTaken::Missing) return Fail("build", "option '" + a + "' needs " + option->Needs);
+      if (t == OptionTaken::Yes) {
+        if (option->FolderOnly) folderOption = option;
+        continue;
+      }
     }
-    if (taken) continue;
     if (!onlyOperands && a == "--") {
       onlyOperands = true;
     } else if (!onlyOperands && a.size() > 1 && a[0] == '-') {
@@ -265,13 +289,7 @@ std::optional<int> BuildArguments(const std::vector<std::string>& args, BuildReq
       return Fail("build", "one manifest or folder only; '" + a + "' is one too many");
     }
   }
-  if (request.Input.empty()) return Fail("build", "no manifest or folder given");
-  if (!request.Output) return Fail("build", "no output given; name it with -o OUTPUT");
-  if (folderOption && !IsFolder(request.Input))
-    return Fail("build", std::string("option '") + folderOption->Name +
-                             "' is for a folder; a manifest gives the release information in [release]");
-  request.Folder.Output = *request.Output;
-  return TargetNamed("build", request.Target.value_or("linux"), platform);
+  return CompleteBuildRequest(request, folderOption, platform);
 }
 
 // Why the output cannot take the installer, said after its name; empty when
