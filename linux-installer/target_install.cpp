@@ -105,18 +105,34 @@ bool SameFile(const char* a, const char* b) {
   return stat(a, &x) == 0 && stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-// C: and D: over the parent, D:'s current directory DIR; true when "D:"
-// expands to a destination that the installer finds and that is DIR.
-bool MapTargetDrives(const TargetPlace& place) {
+// C: and D: over the parent, D:'s current directory DIR. 0 when "D:"
+// expands to a destination that the installer finds and that is DIR;
+// otherwise why not, in reason, and the exit code.
+int MapTargetDrives(const TargetPlace& place, MessageLine& reason) {
   UnmapAllDrives();
   MapDrive('C', place.Parent);
   MapDrive('D', place.Parent);
-  if (SetDriveDirectory('D', place.Dir) != 0) return false;
+  reason.Add("no DOS path reaches ").Add(place.Dir).Add(": ");
+  if (place.Name[0] == '.') {
+    reason.Add("a name that begins with a dot is a hidden entry, which DOS does not find");
+    return PathNotFound;
+  }
+  if (SetDriveDirectory('D', place.Dir) != 0) {
+    reason.Add("its name has no DOS form (a character outside code page 437, or too long a path)");
+    return PathNotFound;
+  }
   String destination = ExpandPath(String("D:"));
   if (destination.Last() == '\\') destination.Cut(destination.Size() - 1);
   char host[HostPathMax];
-  return FindEntry(destination) == 0 &&
-         ResolveDosPath(destination.Chars, destination.Size(), true, host) == 0 && SameFile(host, place.Dir);
+  if (FindEntry(destination) != 0 || ResolveDosPath(destination.Chars, destination.Size(), true, host) != 0) {
+    reason.Add("DOS does not find it");
+    return PathNotFound;
+  }
+  if (!SameFile(host, place.Dir)) {
+    reason.Add("DOS finds ").Add(host).Add(" for it, a name that differs from it only in case");
+    return PathNotFound;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -135,15 +151,10 @@ int InstallIntoTarget(const char* dir) {
   } else if (!S_ISDIR(st.st_mode)) {
     return Refuse(dir, MessageLine().Add(place.Dir).Add(" is not a directory"), PathNotFound);
   }
-  if (!MapTargetDrives(place)) {
+  MessageLine reason;
+  if (int code = MapTargetDrives(place, reason)) {
     if (made) rmdir(place.Dir);
-    return Refuse(dir,
-                  MessageLine()
-                      .Add("no DOS path reaches ")
-                      .Add(place.Dir)
-                      .Add(": its name begins with a dot, holds what DOS cannot show or differs only in case "
-                           "from another beside it"),
-                  PathNotFound);
+    return Refuse(dir, reason, code);
   }
   RunInstaller();
 }

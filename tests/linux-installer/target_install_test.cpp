@@ -105,11 +105,13 @@ TEST_F(TargetInstall, ADirectoryThatCannotBeTheDestinationIsRefused) {
       {"apps/NOTES/game", "apps/NOTES is not a directory"},
       {"/", "the host root cannot be the destination; name a directory below it"},
       {"apps/.hidden", "no DOS path reaches " + (Work / "apps" / ".hidden").string() +
-                           ": its name begins with a dot, holds what DOS cannot show or differs only in case "
-                           "from another beside it"},
-      {"cases/game", "no DOS path reaches " + (Work / "cases" / "game").string() +
-                         ": its name begins with a dot, holds what DOS cannot show or differs only in case "
-                         "from another beside it"},
+                           ": a name that begins with a dot is a hidden entry, which DOS does not find"},
+      {"cases/game", "no DOS path reaches " + (Work / "cases" / "game").string() + ": DOS finds " +
+                         (Work / "cases" / "GAME").string() +
+                         " for it, a name that differs from it only in case"},
+      {"apps/caf\xE9",
+       "no DOS path reaches " + (Work / "apps" / "caf\xE9").string() +
+           ": its name has no DOS form (a character outside code page 437, or too long a path)"},
   };
   for (const Case& c : cases) {
     RunResult r = Target({c.Dir});
