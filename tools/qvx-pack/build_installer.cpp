@@ -49,14 +49,30 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
   return true;
 }
 
+// A folder's file that another file, or a link, took the place of after the
+// folder was listed: the build reads only what was listed and checked.
+std::string ChangedSource(const std::string& name) {
+  return name +
+         " is no longer the file that was listed (another file or a link took its place); run "
+         "the build again";
+}
+
 // Appends the source's bytes, each as a 16-bit word, low byte first, when
 // widened, and takes them into the payload's checksum. The source must still
 // hold exactly the bytes that were measured.
 std::string AppendSource(int out, const ManifestRow& row, std::vector<uint8_t>& buffer,
                          std::vector<uint8_t>& wide, uint32_t& crc) {
   std::string name = row.Source.string();
-  int in = open(row.Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  if (row.Listed && !row.ListedThroughLink) flags |= O_NOFOLLOW;
+  int in = open(row.Source.c_str(), flags);
+  if (in < 0 && errno == ELOOP && row.Listed) return ChangedSource(name);
   if (in < 0) return "cannot read " + name + ": " + std::strerror(errno);
+  struct stat st {};
+  if (row.Listed && (fstat(in, &st) != 0 || st.st_dev != row.ListedDevice || st.st_ino != row.ListedInode)) {
+    close(in);
+    return ChangedSource(name);
+  }
   int64_t left = row.SourceSize;
   std::string problem;
   while (problem.empty()) {

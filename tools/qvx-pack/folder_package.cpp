@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 struct Entry {
   fs::path Path;
   std::string Name;
-  struct stat Status {};
+  struct stat Status {};  // of what the name leads to
+  bool Link = false;
 };
 
 struct Group {
@@ -54,8 +55,12 @@ bool SameName(const std::string& a, const char* b) {
          });
 }
 
+// A link the running user (or root) made, which the build follows.
+bool OwnLink(const struct stat& link) { return link.st_uid == geteuid() || link.st_uid == 0; }
+
 // The folder's entries, sorted by name, each looked up through links as the
-// build will read it; false when the folder cannot be listed.
+// build will read it, links of other users refused; false when the folder
+// cannot be listed.
 bool ListFolder(const fs::path& folder, std::vector<Entry>& entries, FolderReport& report) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
@@ -63,8 +68,19 @@ bool ListFolder(const fs::path& folder, std::vector<Entry>& entries, FolderRepor
     Entry e;
     e.Path = it->path();
     e.Name = e.Path.filename().string();
-    if (stat(e.Path.c_str(), &e.Status) != 0) {
+    struct stat link {};
+    if (lstat(e.Path.c_str(), &link) != 0 || stat(e.Path.c_str(), &e.Status) != 0) {
       report.Error(e.Path.string(), std::string("cannot be read: ") + std::strerror(errno));
+      continue;
+    }
+    e.Link = S_ISLNK(link.st_mode);
+    if (e.Link && !OwnLink(link)) {
+      std::error_code ignored;
+      report.Error(e.Path.string(),
+                   "is a link to " + fs::read_symlink(e.Path, ignored).string() + " that another user (" +
+                       std::to_string(link.st_uid) +
+                       ") made; qvx-pack follows only links of the user it runs as (or root's), so that a "
+                       "folder others can write never makes it pack files it alone may read");
       continue;
     }
     entries.push_back(e);
@@ -128,6 +144,10 @@ ManifestRow FileRow(const Entry& e) {
   r.Source = e.Path;
   r.Place = e.Path.string();
   r.SourceSize = r.StoredSize = e.Status.st_size;
+  r.Listed = true;
+  r.ListedThroughLink = e.Link;
+  r.ListedDevice = e.Status.st_dev;
+  r.ListedInode = e.Status.st_ino;
   return r;
 }
 
