@@ -74,6 +74,7 @@ void PowerOn(Machine& pc) {
 void ResetMachine(Host* host) {
   PowerOn(TheMachine);
   PendingIoError = 0;
+  LastWriteSite = {0, 0};
   ForgetOwnTempFiles();
   TheMachine.TheHost = host ? host : &NoHost;
 }

@@ -41,8 +41,9 @@ TEST(InstallerState, EveryWritableGlobalIsPutBackBetweenTests) {
   const std::set<std::string> setBeforeEachUse = {
       // Written only by the package build, never by a run.
       "qvx::(anonymous namespace)::Block",
-      // ResetMachine clears it with the rest of the machine.
+      // ResetMachine clears them with the rest of the machine.
       "qvx::PendingIoError",
+      "qvx::LastWriteSite",
       // BeginProgress sets them before the bar is drawn.
       "qvx::(anonymous namespace)::CellsDrawn",
       "qvx::(anonymous namespace)::BarStep",
