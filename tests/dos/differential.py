@@ -25,7 +25,7 @@ SKIP = 77
 
 class Row:
     def __init__(self, keys, code, prepare=None, message=None, dosbox_code=None, dosbox_message=None, disk=None,
-                 cut=0, empty=False, note=""):
+                 cut=0, empty=False, note="", start="START", viewer=True, ends_apart=False):
         self.keys = keys          # bytes typed, through standard input
         self.code = code          # the exit code DOS and the Linux build give
         self.prepare = prepare    # makes the drive's state before the run
@@ -36,6 +36,9 @@ class Row:
         self.cut = cut            # bytes cut off the installer's end
         self.empty = empty        # every file of the package empty: no payload
         self.note = note
+        self.start = start        # the starting directory, below the root of C:
+        self.viewer = viewer      # whether the viewer's path fits a program start
+        self.ends_apart = ends_apart  # DOS stops where the Linux build goes on: only codes and output compared
 
 
 def read_only_readme(c):
@@ -65,6 +68,76 @@ def converted_name_taken(c):
 
 def existing_destination(c):
     os.makedirs(os.path.join(c, "DEST"))
+
+
+def deep_path(total, prefix):
+    """A DOS path of exactly total characters that goes on from prefix (which
+    ends in a backslash) with names of up to eight letters, each name one
+    letter further on in the alphabet than the last name of prefix."""
+    last = prefix.rstrip("\\").split("\\")[-1]
+    letter = ord(last[0]) + 1 if ":" not in last else ord("A")
+    names, left = [], total - len(prefix) + 1  # each name costs its backslash
+    while left > 0:
+        size = min(8, left - 1)
+        if left - (size + 1) == 1:  # a name of no letters cannot follow
+            size -= 1
+        names.append(chr(letter) * size)
+        letter += 1
+        left -= size + 1
+    path = prefix + "\\".join(names)
+    assert len(path) == total, (total, path)
+    return path
+
+
+def below_root(path):
+    """The host path below the drive of a DOS path such as C:\\A\\B."""
+    return os.path.join(*path[3:].split("\\"))
+
+
+def makes_parent_of(destination):
+    """The destination's parent directories, so that the destination itself is
+    the one level the installer makes."""
+    def prepare(c):
+        os.makedirs(os.path.join(c, os.path.dirname(below_root(destination))), exist_ok=True)
+    return prepare
+
+
+# Deep directories. The current directory goes as deep as the installed DOCS
+# and DATA directories, the destination plus five characters; DOS answers
+# function 47h with at most 63 characters below the root, DOSBox with up to 71.
+# DOSBox names a file of at most 79 characters below the root (TEMPINST.QVX,
+# DOCS\\QVX-INFO.EXE, DATA\\D10.DAT) and fails a longer name with path not
+# found, where the Linux build goes on to 127; a viewer path longer than 79
+# characters names no program on either platform.
+DEEP_START = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD"
+DOSBOX_NAME_MAX = 79
+PROGRAM_PATH_MAX = 79
+VIEWER_BELOW = len("\\DOCS\\QVX-INFO.EXE")
+
+
+def beyond_dosbox_names(row, what, below, site):
+    """A row whose longest file name is too long for DOSBox: DOSBox stops
+    there with 3 while the Linux build installs."""
+    if below > DOSBOX_NAME_MAX:
+        row.dosbox_code, row.dosbox_message = 3, f"Runtime error 003 at {site}."
+        row.ends_apart = True
+        row.note = (f"DOSBox names a file of at most {DOSBOX_NAME_MAX} characters below the root: {what}, {below} "
+                    f"of them, cannot be made (3), while the Linux build installs")
+    return row
+
+
+def deep_destination_row(docs, keys=b"k", code=255):
+    destination = deep_path(docs - len("\\DOCS"), DEEP_START + "\\")
+    typed = destination[len(DEEP_START) + 1:].encode()
+    row = Row(typed + b"\r" + keys, code, makes_parent_of(destination), start=DEEP_START[3:],
+              viewer=len(destination) + VIEWER_BELOW <= PROGRAM_PATH_MAX)
+    return beyond_dosbox_names(row, "DOCS\\QVX-INFO.EXE", len(destination) - 3 + VIEWER_BELOW, "0203:0003")
+
+
+def deep_start_row(length):
+    start = deep_path(length, "C:\\")
+    row = Row(b"C:\\DEST\rk", 255, start=start[3:])
+    return beyond_dosbox_names(row, "the temp archive", length - 3 + len("\\TEMPINST.QVX"), "0201:0004")
 
 
 ROWS = {
@@ -97,6 +170,14 @@ ROWS = {
     # A payload shorter than the table's files stops before any file is made.
     "truncated_installer": Row(b"C:\\DEST\rkk\x1b", 100, cut=1000, message="Runtime error 100 at 0202:0006."),
 }
+# Started from a deep directory, installed deep below it: the current
+# directory (DOS function 47h) as long as DOS and DOSBox give it.
+for _docs in (62, 66, 67, 68, 69, 70, 80):
+    ROWS[f"deep_destination_{_docs}"] = deep_destination_row(_docs)
+# To the end: the viewer's path is too long to start.
+ROWS["deep_destination_68_viewer"] = deep_destination_row(68, b"kk", 0)
+for _length in (62, 66, 67, 68, 69, 70, 74):
+    ROWS[f"deep_start_{_length}"] = deep_start_row(_length)
 
 
 def make_package(work, stand_in, picture, empty):
@@ -141,46 +222,50 @@ def mount_disk(folder, size):
     subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", folder], check=True)
 
 
-def start_folder(c):
-    """What the starting folder holds besides the viewer's mark: the temp
-    archive when a stop left it."""
+def start_folder(c, start):
+    """What the starting folder holds besides the viewer's mark and the
+    folders on the way to a destination below it: the temp archive when a
+    stop left it."""
     found = {}
-    for name in sorted(os.listdir(os.path.join(c, "START"))):
-        if name == "VIEWER.RAN":
+    folder = os.path.join(c, *start.split("\\"))
+    for name in sorted(os.listdir(folder)):
+        if name == "VIEWER.RAN" or os.path.isdir(os.path.join(folder, name)):
             continue
-        with open(os.path.join(c, "START", name), "rb") as f:
+        with open(os.path.join(folder, name), "rb") as f:
             found[name] = f.read()
     return found
 
 
-def snapshot(c):
-    """The drive's tree below its root, names and bytes, START left out."""
+def snapshot(c, start):
+    """The drive's tree below its root, names and bytes, the starting
+    folder's own files left out."""
     result = {}
+    own = os.path.join(*start.split("\\"))
     for path in sorted(tree(c)):
-        if path == "START" or path.startswith("START" + os.sep):
+        if os.path.dirname(path) == own and os.path.isfile(os.path.join(c, path)):
             continue
         full = os.path.join(c, path)
         result[path] = open(full, "rb").read() if os.path.isfile(full) else None
     return result
 
 
-def run_linux(build_dir, installer, c, keys, dump):
+def run_linux(build_dir, installer, c, start, keys, dump):
     env = {k: v for k, v in os.environ.items() if not k.startswith("QVX_")}
     env["QVX_DRIVE_C"] = c
     env["QVX_SCREEN_DUMP"] = dump
-    run = subprocess.run([installer], input=keys, cwd=os.path.join(c, "START"), env=env,
+    run = subprocess.run([installer], input=keys, cwd=os.path.join(c, *start.split("\\")), env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
     with open(dump, encoding="utf-8") as f:
         return run.returncode, run.stdout, f.read()
 
 
-def run_dos(build_dir, installer, work, c, keys, size):
+def run_dos(build_dir, installer, work, c, start, keys, size):
     d = os.path.join(work, "dos-d")
     os.makedirs(d)
     shutil.copy(installer, os.path.join(d, "INSTALL.EXE"))
     with open(os.path.join(d, "KEYS.TXT"), "wb") as f:
         f.write(keys)
-    commands = ["cls", "set QVX_SCREEN_DUMP=D:\\SCREEN.BIN", "c:", "cd \\START"]
+    commands = ["cls", "set QVX_SCREEN_DUMP=D:\\SCREEN.BIN", "c:", "cd \\" + start]
     commands += dosbox.exit_code_lines("D:\\INSTALL.EXE < D:\\KEYS.TXT > D:\\OUT.TXT", "D:\\CODE.TXT")
     dosbox.run({"C": c, "D": d}, commands, work, unprivileged=size is None)
     text = subprocess.run([os.path.join(build_dir, "tests", "dos", "qvx-dos-dump-text"),
@@ -208,21 +293,26 @@ def compare(name, row, linux, dos, linux_c, dos_c):
         problems.append(f"the Linux build wrote {lout!r}")
     if dout != want_out:
         problems.append(f"standard output: DOSBox {dout!r}, the Linux build {lout!r}")
+    if row.ends_apart:
+        return problems
     if dscreen != lscreen:
         diff = [f"  line {i + 1}:\n    DOS   {d!r}\n    Linux {l!r}"
                 for i, (d, l) in enumerate(zip(dscreen.split("\n"), lscreen.split("\n"))) if d != l]
         problems.append("the screens differ:\n" + "\n".join(diff[:8]))
-    lt, dt = snapshot(linux_c), snapshot(dos_c)
+    lt, dt = snapshot(linux_c, row.start), snapshot(dos_c, row.start)
     if lt != dt:
         names = sorted(set(lt) ^ set(dt)) or [p for p in lt if lt[p] != dt.get(p)]
         problems.append(f"the installed trees differ: {names[:10]}")
-    ls, ds = start_folder(linux_c), start_folder(dos_c)
+    ls, ds = start_folder(linux_c, row.start), start_folder(dos_c, row.start)
     if row.disk:  # the archive holds what fitted, which need not be the same
         ls, ds = set(ls), set(ds)
     if ls != ds:
         problems.append(f"the starting folders differ: Linux {sorted(ls)}, DOSBox {sorted(ds)}")
-    if dcode == 0 and not row.empty and not os.path.exists(os.path.join(dos_c, "START", "VIEWER.RAN")):
+    ran = os.path.exists(os.path.join(dos_c, *row.start.split("\\"), "VIEWER.RAN"))
+    if dcode == 0 and not row.empty and row.viewer and not ran:
         problems.append("the DOS installer did not start its viewer in the starting folder")
+    if ran and not row.viewer:
+        problems.append("the DOS installer started a viewer whose path is longer than a program start takes")
     return problems
 
 
@@ -265,13 +355,14 @@ def main():
                     print("cannot mount a small file system here")
                     return SKIP
                 mounts.append(c)
-            os.makedirs(os.path.join(c, "START"))
+            os.makedirs(os.path.join(c, *row.start.split("\\")))
             if row.prepare:
                 row.prepare(c)
             drives.append(c)
-        linux = run_linux(build_dir, linux_installer, drives[0], row.keys, os.path.join(work, "linux-screen.txt"))
+        linux = run_linux(build_dir, linux_installer, drives[0], row.start, row.keys,
+                          os.path.join(work, "linux-screen.txt"))
         try:
-            dos = run_dos(build_dir, dos_installer, work, drives[1], row.keys, row.disk)
+            dos = run_dos(build_dir, dos_installer, work, drives[1], row.start, row.keys, row.disk)
         except subprocess.SubprocessError as e:
             print(f"FAIL {name}: DOSBox: {e}\n(kept in {work})")
             work = None
