@@ -25,7 +25,8 @@ SKIP = 77
 
 class Row:
     def __init__(self, keys, code, prepare=None, message=None, dosbox_code=None, dosbox_message=None, disk=None,
-                 cut=0, empty=False, note="", start="START", viewer=True, ends_apart=False):
+                 cut=0, empty=False, note="", start="START", viewer=True, ends_apart=False, text_mode=None,
+                 real_viewer=False):
         self.keys = keys          # bytes typed, through standard input
         self.code = code          # the exit code DOS and the Linux build give
         self.prepare = prepare    # makes the drive's state before the run
@@ -39,6 +40,10 @@ class Row:
         self.start = start        # the starting directory, below the root of C:
         self.viewer = viewer      # whether the viewer's path fits a program start
         self.ends_apart = ends_apart  # DOS stops where the Linux build goes on: only codes and output compared
+        self.text_mode = text_mode  # the text mode DOS is in before the start (TEXTMODE.EXE's word)
+        # Each platform's own viewer in place of the stand-in: on DOS the
+        # dump shows the screen the viewer left, on Linux the installer's.
+        self.real_viewer = real_viewer
 
 
 def read_only_readme(c):
@@ -140,6 +145,16 @@ def deep_start_row(length):
     return beyond_dosbox_names(row, "the temp archive", length - 3 + len("\\TEMPINST.QVX"), "0201:0004")
 
 
+# Up, Down, Left, Right, Home, End, Insert, Delete, PgUp, PgDn, F1, F5, F10, F12.
+EXTENDED_KEYS = [b"\x1b[A", b"\x1b[B", b"\x1b[D", b"\x1b[C", b"\x1b[H", b"\x1b[F", b"\x1b[2~", b"\x1b[3~",
+                 b"\x1b[5~", b"\x1b[6~", b"\x1bOP", b"\x1b[15~", b"\x1b[21~", b"\x1b[24~"]
+# Each of them right before a character, so that a scan code left waiting, or
+# one lost, would take that character's place: C:\\DEST, with an X typed and
+# erased behind the last ten.
+FIELD_WITH_EXTENDED_KEYS = b"C:\\" + b"".join(k + c for k, c in zip(EXTENDED_KEYS, [b"D", b"E", b"S", b"T"])) + \
+    b"".join(k + b"X\b" for k in EXTENDED_KEYS[4:])
+
+
 ROWS = {
     "normal": Row(b"C:\\DEST\rkk\x1b", 0),
     "existing_destination": Row(b"c:\\dest\\\rkk\x1b", 0, existing_destination),
@@ -165,11 +180,27 @@ ROWS = {
                           "write overflows the buffer; the lost blocks leave the archive shorter than the copy "
                           "counted, so the copy reads past the installer's end (100) where DOS reports the "
                           "short write (101)"),
+    # Extended keys reach the program as code 0 and a scan code. In the field
+    # they change nothing, and their scan code is not left waiting; at a wait
+    # for any key the code 0 ends it and the scan code ends the next one.
+    "extended_keys_in_field": Row(FIELD_WITH_EXTENDED_KEYS + b"\rk", 255),
+    "extended_keys_after_backspace": Row(b"C:\\DEX\x1b[D\b\x1b[3~ST\rk", 255),
+    "extended_key_at_banner": Row(b"C:\\DEST\r\x1b[A", 0),
+    "extended_key_at_last_key": Row(b"C:\\DEST\rk\x1b[24~", 0),
+    # Each platform's viewer: Esc ends it on a cleared screen.
+    "real_viewer": Row(b"C:\\DEST\rkk\x1b", 0, real_viewer=True,
+                       note="the DOS dump shows the screen the viewer left, the Linux build's the installer's own"),
     # An installer without a payload ends at once, quietly, before the picture.
     "empty_payload": Row(b"C:\\DEST\rkk", 0, empty=True),
     # A payload shorter than the table's files stops before any file is made.
     "truncated_installer": Row(b"C:\\DEST\rkk\x1b", 100, cut=1000, message="Runtime error 100 at 0202:0006."),
 }
+# Started in another text mode, the DOS program switches to 80x25 colour
+# first, which clears the screen as the cls before it did.
+for _mode in ("50", "43", "40"):
+    ROWS[f"text_mode_{_mode}"] = Row(b"C:\\DEST\rk", 255, text_mode=_mode)
+# The start-up line on an empty payload is all the screen shows.
+ROWS["text_mode_50_empty_payload"] = Row(b"", 0, empty=True, text_mode="50")
 # Started from a deep directory, installed deep below it: the current
 # directory (DOS function 47h) as long as DOS and DOSBox give it.
 for _docs in (62, 66, 67, 68, 69, 70, 80):
@@ -180,11 +211,11 @@ for _length in (62, 66, 67, 68, 69, 70, 74):
     ROWS[f"deep_start_{_length}"] = deep_start_row(_length)
 
 
-def make_package(work, stand_in, picture, empty):
+def make_package(work, stand_in, picture, empty, pkg="pkg"):
     """Files before and after directory rows, an empty file, a widened file,
     every byte value, and a viewer that is a DOS program (the Linux build
     cannot start it, and does not say so)."""
-    pkg = os.path.join(work, "pkg")
+    pkg = os.path.join(work, pkg)
     src = os.path.join(pkg, "src")
     os.makedirs(src)
     shutil.copy(picture, os.path.join(pkg, "screen.bin"))
@@ -246,6 +277,8 @@ def snapshot(c, start):
             continue
         full = os.path.join(c, path)
         result[path] = open(full, "rb").read() if os.path.isfile(full) else None
+        if path == os.path.join("DEST", "DOCS", "QVX-INFO.EXE"):
+            result[path] = "a viewer"  # each platform's own, where a row carries them
     return result
 
 
@@ -259,15 +292,20 @@ def run_linux(build_dir, installer, c, start, keys, dump):
         return run.returncode, run.stdout, f.read()
 
 
-def run_dos(build_dir, installer, work, c, start, keys, size):
+def run_dos(build_dir, installer, work, c, row):
     d = os.path.join(work, "dos-d")
     os.makedirs(d)
     shutil.copy(installer, os.path.join(d, "INSTALL.EXE"))
     with open(os.path.join(d, "KEYS.TXT"), "wb") as f:
-        f.write(keys)
-    commands = ["cls", "set QVX_SCREEN_DUMP=D:\\SCREEN.BIN", "c:", "cd \\" + start]
+        f.write(row.keys)
+    commands = ["cls", "set QVX_SCREEN_DUMP=D:\\SCREEN.BIN", "c:", "cd \\" + row.start]
+    if row.text_mode:
+        shutil.copy(os.path.join(build_dir, "dos", "tests", "TEXTMODE.EXE"), d)
+        commands.append("D:\\TEXTMODE.EXE " + row.text_mode)
     commands += dosbox.exit_code_lines("D:\\INSTALL.EXE < D:\\KEYS.TXT > D:\\OUT.TXT", "D:\\CODE.TXT")
-    dosbox.run({"C": c, "D": d}, commands, work, unprivileged=size is None)
+    if row.text_mode:  # the rows of the mode the installer left, in ROWS.TXT
+        commands += dosbox.exit_code_lines("D:\\TEXTMODE.EXE", "D:\\ROWS.TXT")
+    dosbox.run({"C": c, "D": d}, commands, work, unprivileged=row.disk is None)
     text = subprocess.run([os.path.join(build_dir, "tests", "dos", "qvx-dos-dump-text"),
                            os.path.join(d, "SCREEN.BIN")], stdout=subprocess.PIPE, check=True).stdout
     with open(os.path.join(d, "OUT.TXT"), "rb") as f:
@@ -295,6 +333,14 @@ def compare(name, row, linux, dos, linux_c, dos_c):
         problems.append(f"standard output: DOSBox {dout!r}, the Linux build {lout!r}")
     if row.ends_apart:
         return problems
+    if row.real_viewer:
+        # The viewer ends on a cleared screen in light grey with its cursor
+        # shown; the Linux build's viewer has a screen of its own.
+        lines = dscreen.split("\n")
+        if any(line.strip() for line in lines[:25]) or set("".join(lines[25:50])) != {"0", "7"} or \
+                lines[50] != "cursor 1 1 06 07":
+            problems.append("the DOS dump is not the viewer's cleared screen:\n" + dscreen)
+        dscreen = lscreen
     if dscreen != lscreen:
         diff = [f"  line {i + 1}:\n    DOS   {d!r}\n    Linux {l!r}"
                 for i, (d, l) in enumerate(zip(dscreen.split("\n"), lscreen.split("\n"))) if d != l]
@@ -309,7 +355,7 @@ def compare(name, row, linux, dos, linux_c, dos_c):
     if ls != ds:
         problems.append(f"the starting folders differ: Linux {sorted(ls)}, DOSBox {sorted(ds)}")
     ran = os.path.exists(os.path.join(dos_c, *row.start.split("\\"), "VIEWER.RAN"))
-    if dcode == 0 and not row.empty and row.viewer and not ran:
+    if dcode == 0 and not row.empty and row.viewer and not row.real_viewer and not ran:
         problems.append("the DOS installer did not start its viewer in the starting folder")
     if ran and not row.viewer:
         problems.append("the DOS installer started a viewer whose path is longer than a program start takes")
@@ -337,12 +383,17 @@ def main():
     work = tempfile.mkdtemp(prefix=f"qvx-dos-{name}-")
     mounts = []
     try:
-        manifest = make_package(work, os.path.join(build_dir, "dos", "tests", "STANDIN.EXE"),
-                                os.path.join(build_dir, "package-stage", "art", "screen.bin"), row.empty)
+        picture = os.path.join(build_dir, "package-stage", "art", "screen.bin")
+        manifest = make_package(work, os.path.join(build_dir, "dos", "tests", "STANDIN.EXE"), picture, row.empty)
+        linux_manifest = manifest
+        if row.real_viewer:
+            manifest = make_package(work, os.path.join(build_dir, "dos", "QVX-INFO.EXE"), picture, row.empty, "dos")
+            linux_manifest = make_package(work, os.path.join(build_dir, "tools", "qvx-info", "qvx-info"), picture,
+                                          row.empty, "linux")
         pack = os.path.join(build_dir, "tools", "qvx-pack", "qvx-pack")
         linux_installer = os.path.join(work, "linux-install")
         dos_installer = os.path.join(work, "INSTALL.EXE")
-        build(pack, manifest, linux_installer, "linux", row.cut)
+        build(pack, linux_manifest, linux_installer, "linux", row.cut)
         build(pack, manifest, dos_installer, "dos", row.cut)
         drives = []
         for side in ("linux-c", "dos-c"):
@@ -362,12 +413,16 @@ def main():
         linux = run_linux(build_dir, linux_installer, drives[0], row.start, row.keys,
                           os.path.join(work, "linux-screen.txt"))
         try:
-            dos = run_dos(build_dir, dos_installer, work, drives[1], row.start, row.keys, row.disk)
+            dos = run_dos(build_dir, dos_installer, work, drives[1], row)
         except subprocess.SubprocessError as e:
             print(f"FAIL {name}: DOSBox: {e}\n(kept in {work})")
             work = None
             return 1
         problems = compare(name, row, linux, dos, drives[0], drives[1])
+        if row.text_mode:
+            rows = dosbox.read_exit_code(os.path.join(work, "dos-d", "ROWS.TXT"))
+            if rows != 25:
+                problems.append(f"the DOS installer left the display in {rows or 'a not 80-column'} rows, not 80x25")
         if problems:
             print(f"FAIL {name}:\n" + "\n".join(problems))
             print(f"(kept in {work})")
