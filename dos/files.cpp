@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include "dos/dos_calls.h"
+#include "platform/directories.h"
 #include "platform/runtime_error.h"
 
 namespace qvx {
@@ -34,7 +35,21 @@ int OpenByName(uint16_t function, const FileName& name) {
 }
 
 int OpenExisting(const FileName& name) { return OpenByName(0x3D00, name); }
-int CreateEmptied(const FileName& name) { return OpenByName(0x3C00, name); }
+
+// DOS refuses to empty a read-only file; DOSBox's FAT driver empties it all
+// the same, so the attribute is looked at first.
+int CreateEmptied(const FileName& name) {
+  CName c;
+  Terminated(name, c);
+  dos::Registers r;
+  r.AX = 0x4300;
+  r.DX = dos::Offset(c);
+  if (dos::DosResult(r) == 0 && (r.CX & ReadOnlyAttribute)) {
+    SetIoError(AccessDenied);
+    return -1;
+  }
+  return OpenByName(0x3C00, name);
+}
 
 bool Opened(int handle) {
   if (handle >= 0) return true;

@@ -26,7 +26,7 @@ SKIP = 77
 class Row:
     def __init__(self, keys, code, prepare=None, message=None, dosbox_code=None, dosbox_message=None, disk=None,
                  cut=0, empty=False, note="", start="START", viewer=True, ends_apart=False, text_mode=None,
-                 real_viewer=False):
+                 real_viewer=False, fat=False, drive_e=None):
         self.keys = keys          # bytes typed, through standard input
         self.code = code          # the exit code DOS and the Linux build give
         self.prepare = prepare    # makes the drive's state before the run
@@ -44,6 +44,8 @@ class Row:
         # Each platform's own viewer in place of the stand-in: on DOS the
         # dump shows the screen the viewer left, on Linux the installer's.
         self.real_viewer = real_viewer
+        self.fat = fat            # DOS's C: is a FAT floppy image made from the prepared drive, not a folder
+        self.drive_e = drive_e    # a drive E: on both platforms, empty; on DOS a "folder" or a "fat" image
 
 
 def read_only_readme(c):
@@ -190,6 +192,15 @@ ROWS = {
     # Each platform's viewer: Esc ends it on a cleared screen.
     "real_viewer": Row(b"C:\\DEST\rkk\x1b", 0, real_viewer=True,
                        note="the DOS dump shows the screen the viewer left, the Linux build's the installer's own"),
+    # DOSBox's own FAT driver on floppy images, where DOS's file system
+    # behaviour matters: DOS's own codes, which a folder mount cannot give.
+    "fat_normal": Row(b"C:\\DEST\rkk\x1b", 0, fat=True),
+    "fat_read_only_file": Row(b"C:\\DEST\rk", 5, read_only_readme, "Runtime error 005 at 0203:0003.", fat=True),
+    "fat_missing_directory": Row(b"C:\\DEST\rk", 3, file_named_data, "Runtime error 003 at 0203:0009.", fat=True),
+    "fat_full_disk": Row(b"C:\\DEST\rkk", 101, message="Runtime error 101 at 0201:0007.", disk="40k", fat=True),
+    # The destination on another drive than the starting one.
+    "other_drive_fat": Row(b"E:\\DEST\rk", 255, drive_e="fat"),
+    "other_drive_folder": Row(b"E:\\DEST\rk", 255, drive_e="folder"),
     # An installer without a payload ends at once, quietly, before the picture.
     "empty_payload": Row(b"C:\\DEST\rkk", 0, empty=True),
     # A payload shorter than the table's files stops before any file is made.
@@ -269,9 +280,9 @@ def start_folder(c, start):
 
 def snapshot(c, start):
     """The drive's tree below its root, names and bytes, the starting
-    folder's own files left out."""
+    folder's own files left out (when there is one on the drive)."""
     result = {}
-    own = os.path.join(*start.split("\\"))
+    own = os.path.join(*start.split("\\")) if start is not None else None
     for path in sorted(tree(c)):
         if os.path.dirname(path) == own and os.path.isfile(os.path.join(c, path)):
             continue
@@ -282,9 +293,11 @@ def snapshot(c, start):
     return result
 
 
-def run_linux(build_dir, installer, c, start, keys, dump):
+def run_linux(build_dir, installer, c, start, keys, dump, e=None):
     env = {k: v for k, v in os.environ.items() if not k.startswith("QVX_")}
     env["QVX_DRIVE_C"] = c
+    if e:
+        env["QVX_DRIVE_E"] = e
     env["QVX_SCREEN_DUMP"] = dump
     run = subprocess.run([installer], input=keys, cwd=os.path.join(c, *start.split("\\")), env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
@@ -292,9 +305,20 @@ def run_linux(build_dir, installer, c, start, keys, dump):
         return run.returncode, run.stdout, f.read()
 
 
-def run_dos(build_dir, installer, work, c, row):
+def run_dos(build_dir, installer, work, c, row, e=None):
     d = os.path.join(work, "dos-d")
     os.makedirs(d)
+    drives, images = {"C": c}, {}
+    if row.fat:
+        images["C"] = os.path.join(d, "C.IMG")
+        dosbox.make_floppy(c, images["C"], free=row.disk and int(row.disk.rstrip("k")) * 1024)
+        del drives["C"]
+    if row.drive_e == "fat":
+        images["E"] = os.path.join(d, "E.IMG")
+        dosbox.make_floppy(e, images["E"])
+    elif row.drive_e:
+        drives["E"] = e
+    drives["D"] = d
     shutil.copy(installer, os.path.join(d, "INSTALL.EXE"))
     with open(os.path.join(d, "KEYS.TXT"), "wb") as f:
         f.write(row.keys)
@@ -305,7 +329,10 @@ def run_dos(build_dir, installer, work, c, row):
     commands += dosbox.exit_code_lines("D:\\INSTALL.EXE < D:\\KEYS.TXT > D:\\OUT.TXT", "D:\\CODE.TXT")
     if row.text_mode:  # the rows of the mode the installer left, in ROWS.TXT
         commands += dosbox.exit_code_lines("D:\\TEXTMODE.EXE", "D:\\ROWS.TXT")
-    dosbox.run({"C": c, "D": d}, commands, work, unprivileged=row.disk is None)
+    dosbox.run(drives, commands, work, unprivileged=row.disk is None or row.fat, images=images)
+    for letter, folder in (("C", c), ("E", e)):
+        if letter in images:
+            dosbox.read_floppy(images[letter], folder)
     text = subprocess.run([os.path.join(build_dir, "tests", "dos", "qvx-dos-dump-text"),
                            os.path.join(d, "SCREEN.BIN")], stdout=subprocess.PIPE, check=True).stdout
     with open(os.path.join(d, "OUT.TXT"), "rb") as f:
@@ -399,7 +426,7 @@ def main():
         for side in ("linux-c", "dos-c"):
             c = os.path.join(work, side)
             os.makedirs(c)
-            if row.disk:
+            if row.disk and not (row.fat and side == "dos-c"):
                 try:
                     mount_disk(c, row.disk)
                 except subprocess.CalledProcessError:
@@ -410,15 +437,22 @@ def main():
             if row.prepare:
                 row.prepare(c)
             drives.append(c)
+        others = [None, None]
+        if row.drive_e:
+            others = [os.path.join(work, "linux-e"), os.path.join(work, "dos-e")]
+            for e in others:
+                os.makedirs(e)
         linux = run_linux(build_dir, linux_installer, drives[0], row.start, row.keys,
-                          os.path.join(work, "linux-screen.txt"))
+                          os.path.join(work, "linux-screen.txt"), others[0])
         try:
-            dos = run_dos(build_dir, dos_installer, work, drives[1], row)
+            dos = run_dos(build_dir, dos_installer, work, drives[1], row, others[1])
         except subprocess.SubprocessError as e:
             print(f"FAIL {name}: DOSBox: {e}\n(kept in {work})")
             work = None
             return 1
         problems = compare(name, row, linux, dos, drives[0], drives[1])
+        if row.drive_e and snapshot(others[0], None) != snapshot(others[1], None):
+            problems.append(f"the trees on E: differ: Linux {sorted(tree(others[0]))}, DOS {sorted(tree(others[1]))}")
         if row.text_mode:
             rows = dosbox.read_exit_code(os.path.join(work, "dos-d", "ROWS.TXT"))
             if rows != 25:
