@@ -3,13 +3,10 @@
 #include "dos/dos_calls.h"
 #include "dos/environment.h"
 #include "dos/screen.h"
-#include "platform/directories.h"
 
 namespace qvx::dos {
 
 namespace {
-
-char DumpName[String::Capacity() + 1];
 
 bool Write(uint16_t handle, const void* bytes, uint16_t count) {
   uint16_t done;
@@ -18,19 +15,16 @@ bool Write(uint16_t handle, const void* bytes, uint16_t count) {
 
 }  // namespace
 
-void NoteScreenDumpFile() {
-  String name = EnvironmentValue("QVX_SCREEN_DUMP");
-  DumpName[0] = '\0';
-  if (!name.Empty()) ExpandPath(name).CopyTo(DumpName, sizeof DumpName);
-}
-
 // What the screen shows at the way out: the text page in video memory, with
 // whatever the BIOS or a started program drew into it, and the cursor the
 // BIOS keeps.
 void WriteScreenDump() {
-  if (!DumpName[0]) return;
+  String name = EnvironmentValue("QVX_SCREEN_DUMP");
+  if (name.Empty()) return;
+  char c[String::Capacity() + 1];
+  name.CopyTo(c, sizeof c);
   uint16_t handle;
-  if (Dos(0x3C00, 0, 0, Offset(DumpName), &handle) != 0)
+  if (Dos(0x3C00, 0, 0, Offset(c), &handle) != 0)
     return;  // an aid for scripts; the program's end comes first
   // The program's own copy of the page has had its last use by now.
   uint8_t* page = Screen.Cells;

@@ -9,11 +9,9 @@ namespace qvx::dos {
 
 constexpr int ScreenDumpBytes = 4004;
 
-// Reads the name from the environment and makes it a full path, so that a
-// later change of directory does not move the dump.
-void NoteScreenDumpFile();
-// Writes the dump when one was asked for; it never stops the program and
-// leaves no error pending.
+// Writes the dump when one was asked for, a name without a full path in the
+// directory current at the start, which the way out makes current again
+// first; it never stops the program.
 void WriteScreenDump();
 
 }  // namespace qvx::dos
