@@ -81,6 +81,7 @@ const char* Meaning(uint16_t code) {
       {ShortRead, "the file ends before the bytes to read"},
       {ShortWrite, "the disk is full"},
       {WriteProtected, "the medium is write-protected"},
+      {DataError, "data error (CRC)"},
       {DriveNotReady, "the drive is not ready"},
       {WriteFault, "write fault"},
       {ReadFault, "read fault"},
@@ -312,6 +313,18 @@ void NoteShortPayload(const FileName& name, int32_t bytes, int64_t needed) {
   Last.Line.Add(" of payload, but the package's files need ");
   Last.Line.AddNumber(needed).Add(
       ": the installer is cut short (an incomplete download?); nothing was installed");
+}
+
+void NoteDamagedPayload(const FileName& name, uint32_t found, uint32_t built) {
+  if (!Last.Pending) return;
+  String dos = ExpandPath(String(name));
+  Last.Line = MessageLine();
+  Last.Line.Add("the installer is damaged: the payload copied into ").AddDos(dos.Chars, dos.Size());
+  AddHostOf(Last.Line, dos.Chars, dos.Size());
+  Last.Line.Add(" has the CRC-32 ").AddDigits(found, 8, 16).Add(", not ").AddDigits(built, 8, 16);
+  Last.Line.Add(
+      " as it was built (a changed byte, a bad copy?); nothing was installed; run the installer with "
+      "--check to see more");
 }
 
 }  // namespace qvx

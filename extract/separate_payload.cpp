@@ -1,6 +1,9 @@
 #include "extract/separate_payload.h"
 
+#include "installer/package/package_description.h"
 #include "installer/package/package_rules.h"
+#include "installer/package/payload_crc.h"
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
@@ -23,6 +26,7 @@ enum Place : uint16_t {
   TestProgramEnd = 8,
   CloseProgram = 9,
   CloseArchive = 10,
+  DamagedPayload = 11,
 };
 constexpr int32_t BlockSize = 2048;
 
@@ -43,6 +47,10 @@ void SeparatePayload(int32_t payloadStart) {
   CreateTempRecordFile(target, FileName(TempArchiveName), 1);
   CheckIo({Unit, CreateArchive});
 
+  // The checksum is taken as the bytes pass, over as many as the build
+  // appended: bytes added behind them later are copied but not judged.
+  int32_t built = StoredPayloadLength();
+  uint32_t crc = 0;
   for (;;) {
     // The copied count is the size of what the archive holds, not a counter
     // of our own, so the next block always follows the last byte written.
@@ -55,6 +63,8 @@ void SeparatePayload(int32_t payloadStart) {
     CheckIo({Unit, ReadBlock});
     WriteRecords(target, block, blockLength);
     CheckIo({Unit, WriteBlock});
+    int32_t judged = built - copied < blockLength ? built - copied : blockLength;
+    if (judged > 0) crc = PayloadCrc(crc, block, static_cast<size_t>(judged));
     // The end comes from the source's position, after the transfer, so an
     // empty payload still makes one transfer of nothing.
     bool atEnd = RecordFileAtEnd(source);
@@ -66,6 +76,14 @@ void SeparatePayload(int32_t payloadStart) {
   CheckIo({Unit, CloseProgram});
   CloseFile(target);
   CheckIo({Unit, CloseArchive});
+
+  // A payload cut short is left to the archive's check, which names it; a
+  // whole one with other bytes than the build wrote installs nothing.
+  if (payloadLength >= built && crc != StoredPayloadCrc()) {
+    SetIoError(DataError);
+    NoteDamagedPayload(FileName(TempArchiveName), crc, StoredPayloadCrc());
+    CheckIo({Unit, DamagedPayload});
+  }
 }
 
 }  // namespace qvx

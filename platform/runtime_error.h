@@ -34,6 +34,7 @@ enum DosError : uint16_t {
   ShortRead = 100,
   ShortWrite = 101,
   WriteProtected = 150,
+  DataError = 154,  // DOS's critical error 4, a CRC that does not match
   DriveNotReady = 152,
   WriteFault = 160,
   ReadFault = 161,

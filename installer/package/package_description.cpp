@@ -66,5 +66,7 @@ PackageEntry PackageRow(int n) { return DecodeEntry(Package().Table[n - 1]); }
 ReleaseInfoRecord ReleaseInfo() { return DecodeReleaseInfo(Package().Release); }
 const uint8_t* ScreenPicture() { return Package().ScreenPicture; }
 int32_t PayloadOffset() { return DecodeInt32(Package().PayloadOffset); }
+int32_t StoredPayloadLength() { return DecodeInt32(Package().PayloadLength); }
+uint32_t StoredPayloadCrc() { return static_cast<uint32_t>(DecodeInt32(Package().PayloadCrc)); }
 
 }  // namespace qvx

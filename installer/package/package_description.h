@@ -76,6 +76,9 @@ PackageEntry PackageRow(int n);
 ReleaseInfoRecord ReleaseInfo();
 const uint8_t* ScreenPicture();
 int32_t PayloadOffset();
+// What the build appended behind the image, and the CRC-32 of those bytes.
+int32_t StoredPayloadLength();
+uint32_t StoredPayloadCrc();
 
 // The byte layout, shared with qvx-pack.
 PackageEntry DecodeEntry(const uint8_t* bytes);

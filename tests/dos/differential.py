@@ -25,8 +25,8 @@ SKIP = 77
 
 class Row:
     def __init__(self, keys, code, prepare=None, message=None, dosbox_code=None, dosbox_message=None, disk=None,
-                 cut=0, empty=False, note="", start="START", viewer=True, ends_apart=False, text_mode=None,
-                 real_viewer=False, fat=False, drive_e=None):
+                 cut=0, damage=0, empty=False, note="", start="START", viewer=True, ends_apart=False,
+                 text_mode=None, real_viewer=False, fat=False, drive_e=None):
         self.keys = keys          # bytes typed, through standard input
         self.code = code          # the exit code DOS and the Linux build give
         self.prepare = prepare    # makes the drive's state before the run
@@ -35,6 +35,7 @@ class Row:
         self.dosbox_message = dosbox_message
         self.disk = disk          # the size of a drive that fills up
         self.cut = cut            # bytes cut off the installer's end
+        self.damage = damage      # the byte this far before the end is changed
         self.empty = empty        # every file of the package empty: no payload
         self.note = note
         self.start = start        # the starting directory, below the root of C:
@@ -205,6 +206,9 @@ ROWS = {
     "empty_payload": Row(b"C:\\DEST\rkk", 0, empty=True),
     # A payload shorter than the table's files stops before any file is made.
     "truncated_installer": Row(b"C:\\DEST\rkk\x1b", 100, cut=1000, message="Runtime error 100 at 0202:0006."),
+    # One changed byte of the payload: the copy's CRC-32 differs, and nothing
+    # is installed.
+    "damaged_payload": Row(b"C:\\DEST\rkk\x1b", 154, damage=500, message="Runtime error 154 at 0201:000B."),
 }
 # Started in another text mode, the DOS program switches to 80x25 colour
 # first, which clears the screen as the cls before it did.
@@ -252,12 +256,18 @@ def make_package(work, stand_in, picture, empty, pkg="pkg"):
     return os.path.join(pkg, "manifest.toml")
 
 
-def build(pack, manifest, output, target, cut):
+def build(pack, manifest, output, target, row):
     subprocess.run([pack, "build", manifest, "-o", output, "--target", target], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if cut:
+    if row.cut:
         size = os.path.getsize(output)
-        os.truncate(output, size - cut)
+        os.truncate(output, size - row.cut)
+    if row.damage:
+        with open(output, "r+b") as f:
+            f.seek(-row.damage, os.SEEK_END)
+            byte = f.read(1)[0]
+            f.seek(-row.damage, os.SEEK_END)
+            f.write(bytes([byte ^ 0x20]))
 
 
 def mount_disk(folder, size):
@@ -420,8 +430,8 @@ def main():
         pack = os.path.join(build_dir, "tools", "qvx-pack", "qvx-pack")
         linux_installer = os.path.join(work, "linux-install")
         dos_installer = os.path.join(work, "INSTALL.EXE")
-        build(pack, linux_manifest, linux_installer, "linux", row.cut)
-        build(pack, manifest, dos_installer, "dos", row.cut)
+        build(pack, linux_manifest, linux_installer, "linux", row)
+        build(pack, manifest, dos_installer, "dos", row)
         drives = []
         for side in ("linux-c", "dos-c"):
             c = os.path.join(work, side)

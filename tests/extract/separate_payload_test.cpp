@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "installer/package/package_description.h"
+#include "installer/package/payload_crc.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_machine.h"
 
@@ -75,6 +77,60 @@ TEST_F(SeparatePayloadTest, ALinkAtTheArchivesNameStopsWithCode5) {
   char target[256] = {};
   EXPECT_GT(readlink((Machine.DriveC + "/TEMPINST.QVX").c_str(), target, sizeof target - 1), 0);
   EXPECT_EQ(std::string(target), victim);
+}
+
+// The block says what the build appended: its length and CRC-32.
+class DamagedPayloadTest : public SeparatePayloadTest {
+ protected:
+  void TearDown() override { Built(0, 0); }
+  static void Built(int32_t length, uint32_t crc) {
+    EncodeInt32(length, PackageForTests().PayloadLength);
+    EncodeInt32(static_cast<int32_t>(crc), PackageForTests().PayloadCrc);
+  }
+  uint32_t CrcOfLast(size_t length, size_t judged) const {
+    return PayloadCrc(0, reinterpret_cast<const uint8_t*>(Program.data()) + Program.size() - length, judged);
+  }
+};
+
+TEST_F(DamagedPayloadTest, APayloadAsBuiltGoesOnAndBytesBehindItAreNotJudged) {
+  // Around the block size, and a payload longer than the build wrote.
+  for (auto [length, judged] : {std::pair<size_t, size_t>{2048, 2048},
+                                {2049, 2049},
+                                {98599, 98599},
+                                {5000, 2047},
+                                {5000, 2049},
+                                {5000, 0}}) {
+    Built(static_cast<int32_t>(judged), CrcOfLast(length, judged));
+    SeparatePayload(StartOfLast(length));
+    EXPECT_EQ(Archive(), Program.substr(Program.size() - length))
+        << length << " bytes, " << judged << " built";
+  }
+}
+
+TEST_F(DamagedPayloadTest, OtherBytesThanTheBuildWroteStopWith154AfterTheCopy) {
+  for (size_t length : {size_t{1}, size_t{2048}, size_t{6000}}) {
+    Built(static_cast<int32_t>(length), CrcOfLast(length, length) ^ 0x00000100);
+    EXPECT_EXIT(
+        {
+          dup2(STDERR_FILENO, STDOUT_FILENO);
+          SeparatePayload(StartOfLast(length));
+        },
+        ::testing::ExitedWithCode(154),
+        "^[^\n]*: runtime error 154 at 0201:000B: the installer is damaged: the payload copied into "
+        "C:\\\\TEMPINST\\.QVX \\([^)]*\\) has the CRC-32 [0-9A-F]{8}, not [0-9A-F]{8} as it was built \\(a "
+        "changed byte, a bad copy\\?\\); nothing was installed; run the installer with --check to see more\n"
+        "Runtime error 154 at 0201:000B\\.\r\n$")
+        << length;
+    EXPECT_EQ(Archive(), Program.substr(Program.size() - length))
+        << "the archive stays, as every stop leaves it";
+  }
+}
+
+// A payload shorter than the build wrote is the archive check's to name.
+TEST_F(DamagedPayloadTest, APayloadCutShortIsLeftToTheArchivesCheck) {
+  Built(3000, 0x12345678);
+  SeparatePayload(StartOfLast(2999));
+  EXPECT_EQ(Archive(), Program.substr(Program.size() - 2999));
 }
 
 TEST_F(SeparatePayloadTest, AProgramShorterThanThePayloadStartStopsAtTheFirstRead) {

@@ -259,5 +259,39 @@ TEST_F(InstallerRun, APayloadShorterThanTheFilesStopsWith100BeforeAnyFile) {
   }
 }
 
+// One changed byte anywhere in the payload, the first, one inside, the last:
+// the installer stops after the copy, before the picture, with 154, the data error, says on
+// standard error that it is damaged, and installs nothing.
+TEST_F(InstallerRun, AChangedPayloadByteStopsWith154BeforeThePicture) {
+  Pack({1000, 2000, 3000});
+  std::string whole = ReadBytes(Installer);
+  size_t payloadStart = whole.size() - 6000;
+  for (size_t at : {payloadStart, payloadStart + 2500, whole.size() - 1}) {
+    std::string changed = whole;
+    changed[at] = static_cast<char>(changed[at] ^ 0x20);
+    WriteBytes(Installer, changed);
+    chmod(Installer.c_str(), 0755);
+    RunResult r = RunInstaller(false, "", "C:\\DEST\rkk");
+    EXPECT_EQ(r.ExitCode, 154) << at;
+    EXPECT_EQ(r.Out, "Runtime error 154 at 0201:000B.\r\n");
+    EXPECT_NE(r.Err.find("qvx-install: runtime error 154 at 0201:000B: the installer is damaged: the payload "
+                         "copied into C:\\TEMPINST.QVX (" +
+                         (Drive / "TEMPINST.QVX").string() + ") has the CRC-32 "),
+              std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Err.find("run the installer with --check to see more\n"), std::string::npos) << r.Err;
+    EXPECT_EQ(Archive(), changed.substr(payloadStart));
+    EXPECT_EQ(Entries(Drive), std::vector<std::string>{"TEMPINST.QVX"});
+    // The separation did not end as it should, so it does not say it did.
+    ScreenDumpFile screen = ReadScreenDump(Dump);
+    EXPECT_FALSE(ScreenShows(screen, Separated));
+    EXPECT_FALSE(ScreenShows(screen, "user input"));  // the picture never came
+  }
+  // Bytes added behind the payload as built are copied, not judged.
+  WriteBytes(Installer, whole + "appended");
+  chmod(Installer.c_str(), 0755);
+  EXPECT_EQ(RunInstaller().ExitCode, CtrlBreak);
+}
+
 }  // namespace
 }  // namespace qvx::testing
