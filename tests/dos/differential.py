@@ -26,7 +26,8 @@ SKIP = 77
 class Row:
     def __init__(self, keys, code, prepare=None, message=None, dosbox_code=None, dosbox_message=None, disk=None,
                  cut=0, damage=0, empty=False, note="", start="START", viewer=True, ends_apart=False,
-                 text_mode=None, real_viewer=False, fat=False, drive_e=None):
+                 text_mode=None, real_viewer=False, fat=False, drive_e=None, dos_names=None,
+                 dos_texts=None):
         self.keys = keys          # bytes typed, through standard input
         self.code = code          # the exit code DOS and the Linux build give
         self.prepare = prepare    # makes the drive's state before the run
@@ -47,6 +48,11 @@ class Row:
         self.real_viewer = real_viewer
         self.fat = fat            # DOS's C: is a FAT floppy image made from the prepared drive, not a folder
         self.drive_e = drive_e    # a drive E: on both platforms, empty; on DOS a "folder" or a "fat" image
+        # The names DOS makes of the Linux build's long ones ({"LONGNAME1": "LONGNAME"}), and the texts
+        # of the screen that show them ({"Linux text": "DOS text"}, of one length): the platforms differ
+        # there on purpose.
+        self.dos_names = dos_names or {}
+        self.dos_texts = dos_texts or {}
 
 
 def read_only_readme(c):
@@ -190,6 +196,14 @@ ROWS = {
     "extended_keys_after_backspace": Row(b"C:\\DEX\x1b[D\b\x1b[3~ST\rk", 255),
     "extended_key_at_banner": Row(b"C:\\DEST\r\x1b[A", 0),
     "extended_key_at_last_key": Row(b"C:\\DEST\rk\x1b[24~", 0),
+    # A destination name longer than 8.3: DOS cuts it to its first eight
+    # characters, the Linux build makes the long name.
+    # The message window names a file by its path below the destination as
+    # typed, which on DOS is no longer the start of the current directory.
+    "long_name": Row(b"C:\\ABCDEFGHIJKLM\rk", 255, dos_names={"ABCDEFGHIJKLM": "ABCDEFGH"},
+                     dos_texts={f"DATA\\D{n}.DAT" + " " * 12: f"C:\\ABCDEFGH\\DATA\\D{n}.DAT" for n in (10, 11, 12)},
+                     note="DOS cuts C:\\ABCDEFGHIJKLM to C:\\ABCDEFGH and its message window shows the full path "
+                          "of what it unpacks; the Linux build keeps the long name"),
     # Each platform's viewer: Esc ends it on a cleared screen.
     "real_viewer": Row(b"C:\\DEST\rkk\x1b", 0, real_viewer=True,
                        note="the DOS dump shows the screen the viewer left, the Linux build's the installer's own"),
@@ -378,11 +392,15 @@ def compare(name, row, linux, dos, linux_c, dos_c):
                 lines[50] != "cursor 1 1 06 07":
             problems.append("the DOS dump is not the viewer's cleared screen:\n" + dscreen)
         dscreen = lscreen
+    for linux_text, dos_text in row.dos_texts.items():
+        lscreen = lscreen.replace(linux_text, dos_text)
     if dscreen != lscreen:
         diff = [f"  line {i + 1}:\n    DOS   {d!r}\n    Linux {l!r}"
                 for i, (d, l) in enumerate(zip(dscreen.split("\n"), lscreen.split("\n"))) if d != l]
         problems.append("the screens differ:\n" + "\n".join(diff[:8]))
     lt, dt = snapshot(linux_c, row.start), snapshot(dos_c, row.start)
+    for long, short in row.dos_names.items():
+        lt = {(short + p[len(long):] if p == long or p.startswith(long + os.sep) else p): v for p, v in lt.items()}
     if lt != dt:
         names = sorted(set(lt) ^ set(dt)) or [p for p in lt if lt[p] != dt.get(p)]
         problems.append(f"the installed trees differ: {names[:10]}")
