@@ -213,6 +213,12 @@ ROWS = {
     "fat_read_only_file": Row(b"C:\\DEST\rk", 5, read_only_readme, "Runtime error 005 at 0203:0003.", fat=True),
     "fat_missing_directory": Row(b"C:\\DEST\rk", 3, file_named_data, "Runtime error 003 at 0203:0009.", fat=True),
     "fat_full_disk": Row(b"C:\\DEST\rkk", 101, message="Runtime error 101 at 0201:0007.", disk="40k", fat=True),
+    # The temp archive fits, the files do not: the disk fills up while
+    # unpacking, at a byte of its own on each file system.
+    "fat_full_disk_unpacking": Row(b"C:\\DEST\rkk", 101, message="Runtime error 101 at 0203:0005.", disk="140k",
+                                   fat=True, ends_apart=True, dosbox_code=101,
+                                   dosbox_message="Runtime error 101 at 0203:0005.",
+                                   note="a FAT floppy and a tmpfs fill up at other bytes"),
     # The destination on another drive than the starting one.
     "other_drive_fat": Row(b"E:\\DEST\rk", 255, drive_e="fat"),
     "other_drive_folder": Row(b"E:\\DEST\rk", 255, drive_e="folder"),
@@ -383,6 +389,12 @@ def compare(name, row, linux, dos, linux_c, dos_c):
     if dout != want_out:
         problems.append(f"standard output: DOSBox {dout!r}, the Linux build {lout!r}")
     if row.ends_apart:
+        if row.disk:  # each full at its own byte: what both wrote of a file agrees
+            lt, dt = snapshot(linux_c, row.start), snapshot(dos_c, row.start)
+            for path in sorted(set(lt) & set(dt)):
+                a, b = lt[path] or b"", dt[path] or b""
+                if a[:len(b)] != b[:len(a)]:
+                    problems.append(f"{path} differs, beyond where either disk filled up")
         return problems
     if row.real_viewer:
         # The viewer ends on a cleared screen in light grey with its cursor
