@@ -259,8 +259,7 @@ void WriteCharAndFlush(CharFile& f, uint8_t byte) {
 // leaves its code pending, which the pair's check of its read then finds.
 int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) {
   constexpr int32_t WorthATransfer = 2 * CharBufferSize;
-  int32_t moved = CopyBufferedChars(from, to, n);
-  n -= moved;
+  int32_t moved = 0;
   while (n >= WorthATransfer && to.Fill == 0 && !from.AtEnd && !from.Writing && to.Writing &&
          from.Handle >= 0 && to.Handle >= 0) {
     uint16_t room = dos::TransferBufferBytes();
@@ -268,9 +267,9 @@ int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) {
     auto held = static_cast<uint16_t>(from.Fill - from.Next);
     dos::CopyIntoTransferBuffer(0, from.Buffer + from.Next, held);
     from.Next = from.Fill = 0;
-    uint16_t want = n < room ? static_cast<uint16_t>(n) : room;
+    auto want = static_cast<uint16_t>((n < room ? n : room) - held);
     uint16_t code;
-    int32_t got = dos::ReadIntoTransferBuffer(static_cast<uint16_t>(from.Handle), want - held, &code);
+    int32_t got = dos::ReadIntoTransferBuffer(static_cast<uint16_t>(from.Handle), held, want, &code);
     if (got < 0) {
       SetIoError(code);
       got = 0;
@@ -284,9 +283,9 @@ int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) {
       Seek(from.Handle, 1, static_cast<uint32_t>(written - bytes));
       break;
     }
-    if (got < want - held) break;  // the source's end, or a failed read
+    if (got < want) break;  // the source's end, or a failed read
   }
-  return moved;
+  return moved + CopyBufferedChars(from, to, n);
 }
 
 void CloseFile(CharFile& f) {

@@ -33,16 +33,15 @@ bool Allocate() {
   return true;
 }
 
-// A read or write with DS at the buffer's segment, DX at its start.
-int32_t Move(uint16_t function, uint16_t handle, uint16_t count, uint16_t* code) {
+// A read or write with DS at the buffer's segment, DX at the offset in it.
+int32_t Move(uint16_t function, uint16_t handle, uint16_t offset, uint16_t count, uint16_t* code) {
   uint16_t ax = function;
   uint8_t failed;
   DeviceErrorSeen = 0;
-  asm volatile(
-      "pushw %%ds\n\tmovw %w[buffer], %%ds\n\txorw %%dx, %%dx\n\tint $0x21\n\tpopw %%ds\n\tsetc %[failed]"
-      : "+a"(ax), [failed] "=qm"(failed)
-      : "b"(handle), "c"(count), [buffer] "r"(Segment)
-      : "edx", "memory", "cc");
+  asm volatile("pushw %%ds\n\tmovw %w[buffer], %%ds\n\tint $0x21\n\tpopw %%ds\n\tsetc %[failed]"
+               : "+a"(ax), [failed] "=qm"(failed)
+               : "b"(handle), "c"(count), "d"(offset), [buffer] "r"(Segment)
+               : "memory", "cc");
   if (!failed) return ax;
   *code = FailedCallCode(ax);
   return -1;
@@ -55,12 +54,12 @@ uint16_t TransferBufferBytes() {
   return static_cast<uint16_t>(Paragraphs * 16);
 }
 
-int32_t ReadIntoTransferBuffer(uint16_t handle, uint16_t count, uint16_t* code) {
-  return Move(0x3F00, handle, count, code);
+int32_t ReadIntoTransferBuffer(uint16_t handle, uint16_t offset, uint16_t count, uint16_t* code) {
+  return Move(0x3F00, handle, offset, count, code);
 }
 
 int32_t WriteFromTransferBuffer(uint16_t handle, uint16_t count, uint16_t* code) {
-  return Move(0x4000, handle, count, code);
+  return Move(0x4000, handle, 0, count, code);
 }
 
 void CopyIntoTransferBuffer(uint16_t offset, const void* from, uint16_t count) {
