@@ -1,5 +1,6 @@
 // How DOS drives and names meet the host's directories: QVX_DRIVE_x maps a
-// letter to a host directory (C: is the host root without a setting), names
+// letter to a host directory (C: is the working directory at start without a
+// setting, the host root only when mapped to it), names
 // are looked up case-insensitively, and each drive keeps its own current
 // directory. The drive table is part of the machine, so a reset machine has
 // no drive mapped and C: current.
@@ -14,8 +15,9 @@
 namespace qvx {
 
 // Forgets every mapping, then maps the drives that the environment names.
-// C: defaults to "/"; its current directory is the host working directory
-// when that lies inside C:'s directory, otherwise its root.
+// C: defaults to the host working directory (its current directory then its
+// root); mapped, its current directory is the host working directory when
+// that lies inside C:'s directory, otherwise its root.
 void MapDrivesFromEnvironment();
 // Maps one drive (letter A-Z, either case) to a host directory, current
 // directory its root; for tests and the environment. An empty hostDir unmaps

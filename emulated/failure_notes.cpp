@@ -28,12 +28,16 @@ struct Failure {
   bool HasOp = false;
   FileOp Op = FileOp::Open;
   bool ParentMissing = false;  // a directory above the name is missing
+  bool HeldBackWrite = false;  // a held-back write, failed after its call
   MessageLine Line;            // what failed where, and why
   MessageLine Reason;          // why alone
 };
 
 OperationScope* Current = nullptr;
 Failure Last;
+// The reason of a refusal the layer makes for a rule of its own, while it
+// is being noted.
+const char* Refusal = nullptr;
 
 const char* Verb(FileOp op) {
   switch (op) {
@@ -235,7 +239,9 @@ void Describe(Failure& f, const OperationScope& s, int hostError) {
   f.Line.Add("cannot ").Add(Verb(s.Op)).Add(" ").AddDos(dos.Chars, dos.Size());
   if (haveHost) f.Line.Add(" (").Add(host).Add(")");
 
-  if (hostError != 0) {
+  if (Refusal) {
+    f.Reason.Add(Refusal);
+  } else if (hostError != 0) {
     f.Reason.Add(std::strerror(hostError));
   } else if (s.Handle < 0 && !own && (f.Code == FileNotFound || f.Code == PathNotFound)) {
     ExplainPath(f, dos);
@@ -264,6 +270,12 @@ void SetHostIoError(uint16_t code, int hostError) {
   NoteFailure(code, hostError);
 }
 
+void RefuseAccess(const char* why) {
+  Refusal = why;
+  SetHostIoError(AccessDenied, 0);
+  Refusal = nullptr;
+}
+
 void NoteFailure(uint16_t code, int hostError) {
   Last = Failure{};
   Last.Pending = Last.Noted = true;
@@ -279,6 +291,15 @@ void NoteFailure(uint16_t code, int hostError) {
 }
 
 void FailureTaken() { Last.Pending = false; }
+
+void NoteHeldBackWriteFailed() {
+  if (Last.Pending) Last.HeldBackWrite = true;
+}
+
+CallSite StopSite(CallSite site) {
+  bool heldBack = Last.Pending && Last.HeldBackWrite && LastWriteSite.Unit != 0;
+  return heldBack ? LastWriteSite : site;
+}
 
 void DiagnoseStop(uint16_t code, CallSite site) {
   MessageLine line;
@@ -313,6 +334,17 @@ void NoteShortPayload(const FileName& name, int32_t bytes, int64_t needed) {
   Last.Line.Add(" of payload, but the package's files need ");
   Last.Line.AddNumber(needed).Add(
       ": the installer is cut short (an incomplete download?); nothing was installed");
+}
+
+void NoteCutArchive(const FileName& name) {
+  if (!Last.Pending) return;
+  String dos = ExpandPath(String(name));
+  Last.Line = MessageLine();
+  Last.Line.AddDos(dos.Chars, dos.Size());
+  AddHostOf(Last.Line, dos.Chars, dos.Size());
+  Last.Line.Add(
+      " ends before the package's files: it was cut after it was checked (by another program?); the files "
+      "unpacked so far stay");
 }
 
 void NoteDamagedPayload(const FileName& name, uint32_t found, uint32_t built) {

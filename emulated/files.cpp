@@ -12,6 +12,7 @@
 #include "emulated/failure_notes.h"
 #include "emulated/host_errors.h"
 #include "emulated/host_transfers.h"
+#include "emulated/own_temp_files.h"
 #include "platform/dos_names.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
@@ -49,6 +50,47 @@ mode_t CreationMode(const char* host) {
 // when the host would let the process write anyway (as root).
 bool ReadOnly(const struct stat& st) { return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR); }
 
+constexpr const char* NotRegular =
+    "it is no regular file (a FIFO, a socket or a device), which is never written or waited on";
+constexpr const char* OthersTemp =
+    "another user owns it, and a temp file is only ever one that the running user owns";
+constexpr const char* PlantedLinkReason =
+    "it is a link that another user made in a folder others can write, which is never followed";
+
+// False, with the call refused, when the name is one of the run's temp files
+// and st is not the file the run wrote there.
+bool StillOurTemp(const FileName& name, const struct stat& st) {
+  if (IsOwnTempFile(name, st)) return true;
+  RefuseAccess(NotOurTemp);
+  return false;
+}
+
+// A link that another user made in a folder that others can write, and that
+// the folder's owner did not make either: the kernel's rule for links in
+// shared sticky folders, held in every folder others can write. The user's
+// own links are followed, as DOS programs expect their names to lead where
+// the user put them.
+bool PlantedLink(const char* host) {
+  struct stat link;
+  if (lstat(host, &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == geteuid()) return false;
+  char folder[HostPathMax];
+  std::snprintf(folder, sizeof folder, "%s", host);
+  char* slash = std::strrchr(folder, '/');
+  if (!slash)
+    std::snprintf(folder, sizeof folder, ".");
+  else if (slash == folder)
+    slash[1] = '\0';
+  else
+    *slash = '\0';
+  struct stat dir;
+  if (stat(folder, &dir) != 0) return true;
+  return (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0 && link.st_uid != dir.st_uid;
+}
+
+// Opened without waiting: a FIFO's open would wait for its other end. The
+// descriptor waits again as usual from here on.
+bool WaitAsUsual(int fd) { return fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0; }
+
 // An existing file for reading; the program's own "@:\" name is understood
 // here and nowhere else, since its file is only ever read.
 int OpenExisting(const FileName& name) {
@@ -60,7 +102,7 @@ int OpenExisting(const FileName& name) {
       return -1;
     }
   }
-  int fd = open(host, O_RDONLY | O_CLOEXEC);
+  int fd = open(host, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     SetHostError(HostOp::Other);
     return -1;
@@ -71,16 +113,54 @@ int OpenExisting(const FileName& name) {
     SetIoError(AccessDenied);
     return -1;
   }
+  if (!StillOurTemp(name, st)) {
+    close(fd);
+    return -1;
+  }
+  if (!WaitAsUsual(fd)) {
+    close(fd);
+    SetHostError(HostOp::Other);
+    return -1;
+  }
   NoteOpened(fd, st, false, false);
   return fd;
 }
 
+// The existing file at a name about to be emptied, opened without waiting and
+// without following a link at the name; a link there is followed only when
+// it is not one planted by another user (never for a temp file of the
+// program's own). -1 with the call refused or failed.
+int OpenToEmpty(const char* host, int access, bool ownTemp) {
+  int flags = access | O_CLOEXEC | O_NONBLOCK;
+  int fd = open(host, flags | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP) {
+    if (ownTemp) {
+      SetIoError(AccessDenied);
+      return -1;
+    }
+    if (PlantedLink(host)) {
+      RefuseAccess(PlantedLinkReason);
+      return -1;
+    }
+    fd = open(host, flags);
+  }
+  if (fd >= 0) return fd;
+  // A FIFO that nobody reads cannot be opened for writing without waiting.
+  struct stat st;
+  if (errno == ENXIO && stat(host, &st) == 0 && !S_ISREG(st.st_mode))
+    RefuseAccess(NotRegular);
+  else
+    SetHostError(HostOp::Other);
+  return -1;
+}
+
 // A new file, or an existing one emptied. The existing one is opened before
 // its attribute is looked at, so the check and the truncation act on the same
-// file. A temp file of the program's own is opened without following a link
-// at its name and must be a file no other name shares: its bytes are the
-// program's to throw away, and nothing else may be emptied or written in its
-// place, whatever changes at the name between the two opens.
+// file, and only a regular file is emptied and written. A temp file of the
+// program's own is opened without following a link at its name, must be a
+// file no other name shares and that the running user owns: its bytes are
+// the program's to throw away, and nothing else may be emptied or written in
+// its place, whatever changes at the name between the two opens.
 int CreateEmptied(const FileName& name, int access, bool ownTemp) {
   // Every file's bytes are on the host before the next file is made.
   WriteOutAllFiles();
@@ -93,39 +173,43 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
   int fd = open(host, access | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(host));
   struct stat st;
   if (fd >= 0) {
-    if (fstat(fd, &st) == 0) NoteOpened(fd, st, true, true);
+    if (fstat(fd, &st) == 0) {
+      NoteOpened(fd, st, true, true);
+      if (ownTemp) NoteOwnTempFile(name, st);
+    }
     return fd;
   }
   if (errno != EEXIST) {
     SetHostError(HostOp::Other);
     return -1;
   }
-  fd = open(host, access | O_CLOEXEC | (ownTemp ? O_NOFOLLOW | O_NONBLOCK : 0));
-  if (fd < 0) {
-    if (ownTemp && errno == ELOOP)
-      SetIoError(AccessDenied);
-    else
-      SetHostError(HostOp::Other);
-    return -1;
-  }
+  fd = OpenToEmpty(host, access, ownTemp);
+  if (fd < 0) return -1;
+  const char* refusal = nullptr;
   bool refused = fstat(fd, &st) != 0 || ReadOnly(st);
-  if (ownTemp && !refused) refused = !S_ISREG(st.st_mode) || st.st_nlink != 1;
-  if (refused) {
+  if (!refused && !S_ISREG(st.st_mode)) refusal = NotRegular;
+  if (!refused && !refusal && ownTemp && st.st_nlink != 1) refused = true;
+  if (!refused && !refusal && ownTemp && st.st_uid != geteuid()) refusal = OthersTemp;
+  if (refused || refusal) {
     close(fd);
-    SetIoError(AccessDenied);
+    if (refusal)
+      RefuseAccess(refusal);
+    else
+      SetIoError(AccessDenied);
     return -1;
   }
-  if (ownTemp && fcntl(fd, F_SETFL, 0) != 0) {
+  if (!WaitAsUsual(fd)) {
     close(fd);
     SetHostError(HostOp::Other);
     return -1;
   }
-  if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+  if (ftruncate(fd, 0) != 0) {
     close(fd);
     SetHostError(HostOp::Write);
     return -1;
   }
   NoteOpened(fd, st, true, true);
+  if (ownTemp) NoteOwnTempFile(name, st);
   return fd;
 }
 
@@ -139,9 +223,10 @@ void WriteAll(int fd, const uint8_t* p, int64_t n) {
   if (uint16_t code = WriteFile(fd, p, n)) SetIoError(code);
 }
 
-// Delayed write errors of some file systems only surface here.
-void CloseHandle(int& handle) {
-  NoteClosing(handle);
+// Delayed write errors of some file systems only surface here. The last
+// ownBytes written belong to the close itself.
+void CloseHandle(int& handle, int64_t ownBytes = 0) {
+  NoteClosing(handle, ownBytes);
   if (close(handle) != 0 && errno != EINTR) SetHostError(HostOp::Write);
   handle = -1;
 }
@@ -170,6 +255,8 @@ void EraseByName(const FileName& name) {
   struct stat st;
   if (fstatat(AT_FDCWD, host, &st, AT_SYMLINK_NOFOLLOW) != 0) {
     SetHostError(HostOp::Other);
+  } else if (!StillOurTemp(name, st)) {
+    return;
   } else if (S_ISDIR(st.st_mode) || ReadOnly(st)) {
     SetIoError(AccessDenied);
   } else if (unlink(host) != 0) {
@@ -286,6 +373,8 @@ void RenameFile(RecordFile& f, const FileName& newName) {
       SetIoError(code);
       return;
     }
+    struct stat st;
+    if (lstat(from, &st) == 0 && !StillOurTemp(f.Name, st)) return;
   }
   // What fails from here on is the new name.
   OperationScope scope = Naming(FileOp::RenameTo, newName);
@@ -380,9 +469,10 @@ int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) {
 void CloseFile(CharFile& f) {
   OperationScope scope = Doing(FileOp::Close, f);
   if (!Opened(f.Handle)) return;
-  if (f.Writing && f.Fill > 0) WriteAll(f.Handle, f.Buffer, f.Fill);
+  int64_t own = f.Writing ? f.Fill : 0;
+  if (own > 0) WriteAll(f.Handle, f.Buffer, f.Fill);
   f.Fill = f.Next = 0;
-  CloseHandle(f.Handle);
+  CloseHandle(f.Handle, own);
 }
 
 void EraseFile(CharFile& f) {

@@ -6,6 +6,7 @@
 #include "emulated/drives.h"
 #include "emulated/host_transfers.h"
 #include "emulated/keyboard.h"
+#include "emulated/own_temp_files.h"
 #include "emulated/screen_dump.h"
 #include "emulated/vga_ports.h"
 #include "platform/runtime_error.h"
@@ -73,6 +74,7 @@ void PowerOn(Machine& pc) {
 void ResetMachine(Host* host) {
   PowerOn(TheMachine);
   PendingIoError = 0;
+  ForgetOwnTempFiles();
   TheMachine.TheHost = host ? host : &NoHost;
 }
 

@@ -32,9 +32,14 @@ class Host {
   virtual void Present(const Machine&) {}
   virtual void Bell() {}
   // After each console write: a host that shows the screen shows the write
-  // now, since a program may write for long stretches without a key or
-  // retrace wait, and notes a Ctrl-Break typed or signalled meanwhile.
+  // with the next frame at the latest, since a program may write for long
+  // stretches without a key or retrace wait, and notes a Ctrl-Break typed or
+  // signalled meanwhile.
   virtual void ConsoleWritten(const Machine&) {}
+  // The program is at work on its files: a host that holds console output
+  // back for the next frame sends it once that frame is due, so that a line
+  // written before a long copy shows while the copy runs.
+  virtual void Busy(const Machine&) {}
   // The next key from the user. wait: block until one arrives or the input
   // ends; otherwise return Nothing at once when none is ready. The keyboard
   // asks only a paced host to wait; between a live host's polls it idles.
@@ -50,6 +55,10 @@ class Host {
   // A poll that found nothing twice in a row: wait up to the given time for a
   // key to arrive, without using the processor.
   virtual void IdleUntil(uint64_t when) { SleepUntil(when); }
+  // Whether StartProgram runs programs at all; a host that runs nobody's
+  // screen or keys (an install into a host directory) starts none, and the
+  // start is skipped without an error.
+  virtual bool StartsPrograms() const { return true; }
   // The terminal handed to a started program, and taken back.
   virtual void Suspend() {}
   virtual void Resume() {}

@@ -22,6 +22,7 @@ uint16_t TakeIoResult() {
 }
 
 void RuntimeErrorStop(uint16_t code, CallSite site) {
+  site = StopSite(site);
   char m[RuntimeErrorMessageLength];
   int length = FormatRuntimeErrorMessage(code, site, m);
   // The reason waits with the other lines while the terminal shows the

@@ -56,6 +56,17 @@ inline void CheckIo(CallSite site) {
     RuntimeErrorStop(PendingIoError, site);
 }
 
+// The place of the last write call checked. A platform that answers a write
+// before its bytes reach the disk, and fails to write them later (at the
+// close), stops at this place: where the program would have stopped had the
+// write gone out at once.
+extern CallSite LastWriteSite;
+// CheckIo after a call that writes to a file.
+inline void CheckWrite(CallSite site) {
+  LastWriteSite = site;
+  CheckIo(site);
+}
+
 // The failure message of both platforms: "Runtime error NNN at XXXX:YYYY."
 // and CR LF, the code in three decimal digits, the call site in upper-case
 // hexadecimal. Returns its length; out holds at least that many bytes.

@@ -183,3 +183,4 @@ if [ -x "$terminal" ]; then
 else
   echo "(the idle figure needs libvterm: no qvx-terminal-bench was built)"
 fi
+"$(dirname "$0")/terminal_frames.sh" "$build"

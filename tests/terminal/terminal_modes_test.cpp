@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -128,9 +129,37 @@ TEST(TerminalModes, HandedBackWhileStopped) {
   ExpectHandedBack(s, "after a stop");
 }
 
+// A scratch folder for the demo's drive D: with the two programs it starts:
+// LINE reads one line, PRINTF prints its arguments. Only these names are
+// there, so no program of the host's own answers for them.
+class ProgramsDrive {
+ public:
+  ProgramsDrive() {
+    char pattern[] = "/tmp/qvx-terminal-programs-XXXXXX";
+    Dir = mkdtemp(pattern);
+    Script("LINE", "read -r line\n");
+    Script("PRINTF", "printf %s \"$*\"\n");
+  }
+  ~ProgramsDrive() { std::filesystem::remove_all(Dir); }
+  std::vector<std::string> Environment() const {
+    std::vector<std::string> env = TrueColour;
+    env.push_back("QVX_DRIVE_D=" + Dir);
+    return env;
+  }
+
+ private:
+  void Script(const std::string& name, const std::string& body) {
+    std::string path = Dir + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+  std::string Dir;
+};
+
 TEST(TerminalModes, StartedProgramGetsTheTerminalAsFound) {
+  ProgramsDrive programs;
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour);
+  s.Start({DemoProgram()}, programs.Environment());
   ASSERT_TRUE(DemoReady(s));
   s.Type("s");  // a program that ends at the next line typed
   EXPECT_TRUE(s.WaitFor([&] { return SameModes(s.SlaveModes(), s.InitialModes()); }));
@@ -148,8 +177,9 @@ TEST(TerminalModes, StartedProgramGetsTheTerminalAsFound) {
 }
 
 TEST(TerminalModes, StartedProgramsScreenStaysAtTheEnd) {
+  ProgramsDrive programs;
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour);
+  s.Start({DemoProgram()}, programs.Environment());
   ASSERT_TRUE(DemoReady(s));
   s.Type("S");  // printf child, then the end
   EXPECT_EQ(s.WaitExit(), 0);
