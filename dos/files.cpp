@@ -90,6 +90,14 @@ void WriteAll(int handle, const void* buffer, uint16_t count) {
   if (done >= 0 && done != count) SetIoError(ShortWrite);
 }
 
+// As many of count records as one DOS transfer moves in its 16-bit count:
+// all of them in any buffer of the one segment; the caller's check of a
+// short transfer sees the rest of a larger count.
+int32_t TransferRecords(int32_t count, uint16_t recordSize) {
+  int32_t most = recordSize == 2 ? 0x7FFF : 0xFFFF;
+  return count < 0 ? 0 : count > most ? most : count;
+}
+
 void CloseHandle(int& handle) {
   Call(0x3E00, static_cast<uint16_t>(handle), 0, 0);
   handle = -1;
@@ -172,8 +180,8 @@ void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
   if (got) *got = 0;
   if (!Opened(f.Handle)) return;
   // Every buffer lies in the one segment, so one read moves it all.
-  auto want = static_cast<uint16_t>(count > 0 ? count * f.RecordSize : 0);
-  int done = Read(f.Handle, buffer, want);
+  int done =
+      Read(f.Handle, buffer, static_cast<uint16_t>(TransferRecords(count, f.RecordSize) * f.RecordSize));
   if (done < 0) return;
   int32_t records = done / f.RecordSize;
   if (got) {
@@ -185,7 +193,9 @@ void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
 
 void WriteRecords(RecordFile& f, const void* buffer, int32_t count) {
   if (!Opened(f.Handle)) return;
-  if (count > 0) WriteAll(f.Handle, buffer, static_cast<uint16_t>(count * f.RecordSize));
+  int32_t records = TransferRecords(count, f.RecordSize);
+  WriteAll(f.Handle, buffer, static_cast<uint16_t>(records * f.RecordSize));
+  if (records < count) SetIoError(ShortWrite);
 }
 
 void CloseFile(RecordFile& f) {
@@ -203,8 +213,10 @@ void RenameFile(RecordFile& f, const FileName& newName) {
   r.DX = dos::Offset(from);
   r.DI = dos::Offset(to);  // ES:DI, and ES is ours
   uint16_t code = dos::DosResult(r);
-  if (code) SetIoError(code);
-  if (!code) f.Name = newName;
+  if (code)
+    SetIoError(code);
+  else
+    f.Name = newName;
 }
 
 void OpenCharFile(CharFile& f, const FileName& name) {

@@ -21,7 +21,7 @@ constexpr uint16_t LastRowAt = 0x84;
 bool IsPageMode(uint8_t mode) {
   if (mode != ColourText && mode != GreyText) return false;
   uint8_t lastRow = FarByte(BiosData, LastRowAt);
-  return FarByte(BiosData, ColumnsAt) == PageColumns && (lastRow == 0 || lastRow == PageRows - 1);
+  return FarByte(BiosData, ColumnsAt) == ScreenColumns && (lastRow == 0 || lastRow == ScreenRows - 1);
 }
 
 }  // namespace
@@ -40,13 +40,13 @@ void StartScreen() {
   CallVideo(r);
   Screen.Column = static_cast<uint8_t>((r.DX & 0xFF) + 1);
   Screen.Row = static_cast<uint8_t>((r.DX >> 8) + 1);
-  if (Screen.Column > PageColumns) Screen.Column = PageColumns;
-  if (Screen.Row > PageRows) Screen.Row = PageRows;
+  if (Screen.Column > ScreenColumns) Screen.Column = ScreenColumns;
+  if (Screen.Row > ScreenRows) Screen.Row = ScreenRows;
   Screen.CursorStart = static_cast<uint8_t>(r.CX >> 8);
   Screen.CursorEnd = static_cast<uint8_t>(r.CX);
-  CopyFromFar(Screen.Cells, TextSegment, 0, PageBytes);
+  CopyFromFar(Screen.Cells, TextSegment, 0, VideoBytes);
   Screen.Attribute = Screen.Cells[CellOffset(Screen.Column, Screen.Row) + 1] & 0x7F;
-  Screen.ChangedFrom = PageBytes;
+  Screen.ChangedFrom = VideoBytes;
   Screen.ChangedTo = 0;
 }
 
@@ -59,7 +59,7 @@ void Present() {
   if (Screen.ChangedFrom < Screen.ChangedTo) {
     CopyToFar(TextSegment, Screen.ChangedFrom, Screen.Cells + Screen.ChangedFrom,
               static_cast<uint16_t>(Screen.ChangedTo - Screen.ChangedFrom));
-    Screen.ChangedFrom = PageBytes;
+    Screen.ChangedFrom = VideoBytes;
     Screen.ChangedTo = 0;
   }
   if (Screen.CursorMoved) {

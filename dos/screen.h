@@ -14,8 +14,8 @@ namespace qvx::dos {
 constexpr uint16_t TextSegment = 0xB800;
 
 struct ScreenCopy {
-  uint8_t Cells[PageBytes];  // row by row: character, attribute
-  uint8_t Column;            // 1-based
+  uint8_t Cells[VideoBytes];  // row by row: character, attribute
+  uint8_t Column;             // 1-based
   uint8_t Row;
   uint8_t CursorStart;  // as last given to the cursor-type service
   uint8_t CursorEnd;

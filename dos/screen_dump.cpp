@@ -28,14 +28,14 @@ void WriteScreenDump() {
     return;  // an aid for scripts; the program's end comes first
   // The program's own copy of the page has had its last use by now.
   uint8_t* page = Screen.Cells;
-  CopyFromFar(page, TextSegment, 0, PageBytes);
+  CopyFromFar(page, TextSegment, 0, VideoBytes);
   Registers r;
   r.AX = 0x0300;  // cursor position and type of page 0
   CallVideo(r);
   const uint8_t cursor[4] = {static_cast<uint8_t>((r.DX & 0xFF) + 1), static_cast<uint8_t>((r.DX >> 8) + 1),
                              static_cast<uint8_t>(r.CX >> 8), static_cast<uint8_t>(r.CX)};
-  static_assert(PageBytes + sizeof cursor == ScreenDumpBytes);
-  if (Write(handle, page, PageBytes)) Write(handle, cursor, sizeof cursor);
+  static_assert(VideoBytes + sizeof cursor == ScreenDumpBytes);
+  if (Write(handle, page, VideoBytes)) Write(handle, cursor, sizeof cursor);
   Dos(0x3E00, handle, 0, 0);
 }
 

@@ -41,8 +41,8 @@ set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qc <TARGET> <LINK_FLAGS> <OBJECTS>")
 set(CMAKE_CXX_ARCHIVE_FINISH "<CMAKE_RANLIB> <TARGET>")
 
 # The compiler driver runs binutils' ld (-m elf_i386 for -m16) with our
-# script; the libraries in one group, since the platform and the code above
-# it call each other.
+# script; the libraries in one group, since a program names the DOS platform
+# (qvx_dos_program) before the libraries of its own that call it.
 set(CMAKE_CXX_LINK_EXECUTABLE
     "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> -nostdlib -static -Wl,--gc-sections \
 -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/dos.ld <LINK_FLAGS> <OBJECTS> -o <TARGET> -Wl,--start-group <LINK_LIBRARIES> -Wl,--end-group")

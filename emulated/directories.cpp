@@ -12,6 +12,7 @@
 #include "emulated/failure_notes.h"
 #include "emulated/host_directory.h"
 #include "emulated/host_errors.h"
+#include "emulated/planted_links.h"
 #include "platform/dos_names.h"
 #include "platform/path_expansion.h"
 #include "platform/runtime_error.h"
@@ -145,6 +146,11 @@ void ChangeDirectory(const String& path) {
   struct stat st;
   if (fstatat(AT_FDCWD, host, &st, 0) != 0 || !S_ISDIR(st.st_mode)) {
     SetIoError(PathNotFound);
+    return;
+  }
+  // Files would be made through it wherever it leads.
+  if (PlantedLink(host)) {
+    RefuseAccess(PlantedLinkReason);
     return;
   }
   if (uint16_t code = SetDriveDirectory(DriveOfName(rest, length), host)) SetIoError(code);

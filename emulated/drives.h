@@ -66,4 +66,17 @@ uint16_t SetDriveDirectory(char letter, const char* hostPath);
 // program's working directory.
 void CurrentHostDirectory(char* hostPath);
 
+// The DOS attributes of host files: a file without its owner-write bit is
+// read-only (not written, emptied or erased, 5, even when the process runs
+// as root), a name with a leading dot is hidden, and a file with an execute
+// bit is a program whatever its name (FoundEntry::Program).
+
+// The executable's own name when it lies in no mapped drive, or too deep in
+// one for a file name: "@:\" and its file name, which OwnProgramPath gives.
+// True, with hostPath set to the executable, when name is that name (case
+// ignored, perhaps cut to a file name). OwnProgramPathOnDrive first maps the
+// last free letter from Z: down to D: onto the executable's host directory
+// and names it there ("Z:\QVX-INFO.EXE").
+bool OwnProgramHostPath(const uint8_t* name, int length, char* hostPath);
+
 }  // namespace qvx

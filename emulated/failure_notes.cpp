@@ -215,7 +215,8 @@ bool HandleHostPath(int handle, char* host) {
   return true;
 }
 
-void Describe(Failure& f, const OperationScope& s, int hostError) {
+// op: what the call did that failed, the scope's own operation unless said.
+void Describe(Failure& f, const OperationScope& s, int hostError, FileOp op) {
   // The name as the user would write it: a name given to the call is made
   // full, a handle's name stays as it was bound, since the current directory
   // may have changed since.
@@ -236,7 +237,7 @@ void Describe(Failure& f, const OperationScope& s, int hostError) {
     dos = ExpandPath(dos);
     haveHost = ResolveDosPath(dos.Chars, dos.Size(), false, host) == 0;
   }
-  f.Line.Add("cannot ").Add(Verb(s.Op)).Add(" ").AddDos(dos.Chars, dos.Size());
+  f.Line.Add("cannot ").Add(Verb(op)).Add(" ").AddDos(dos.Chars, dos.Size());
   if (haveHost) f.Line.Add(" (").Add(host).Add(")");
 
   if (Refusal) {
@@ -265,9 +266,7 @@ OperationScope::OperationScope(FileOp op, const uint8_t* name, int length, int h
 OperationScope::~OperationScope() { Current = Outer; }
 
 void SetHostIoError(uint16_t code, int hostError) {
-  if (PendingIoError != 0 || code == 0) return;
-  PendingIoError = code;
-  NoteFailure(code, hostError);
+  if (PendIoError(code)) NoteFailure(code, hostError);
 }
 
 void RefuseAccess(const char* why) {
@@ -287,13 +286,24 @@ void NoteFailure(uint16_t code, int hostError) {
   }
   Last.HasOp = true;
   Last.Op = Current->Op;
-  Describe(Last, *Current, hostError);
+  Describe(Last, *Current, hostError, Current->Op);
 }
 
 void FailureTaken() { Last.Pending = false; }
 
-void NoteHeldBackWriteFailed() {
-  if (Last.Pending) Last.HeldBackWrite = true;
+void NoteHeldBackWriteFailed(int handle) {
+  if (!Last.Pending) return;
+  Last.HeldBackWrite = true;
+  // Found at the file's close, it is the file's write that failed.
+  if (Current && Current->Handle == handle && Current->Op != FileOp::Write) {
+    uint16_t code = Last.Code;
+    Last = Failure{};
+    Last.Pending = Last.Noted = Last.HeldBackWrite = true;
+    Last.Code = code;
+    Last.HasOp = true;
+    Last.Op = FileOp::Write;
+    Describe(Last, *Current, 0, FileOp::Write);
+  }
 }
 
 CallSite StopSite(CallSite site) {

@@ -53,8 +53,9 @@ void RefuseAccess(const char* why);
 void NoteFailure(uint16_t code, int hostError);
 // The failure pending now is a write that the layer held back and could not
 // make after its call had returned: a stop names the last write call
-// checked, where a program writing at once would have stopped.
-void NoteHeldBackWriteFailed();
+// checked, where a program writing at once would have stopped. handle is the
+// file's.
+void NoteHeldBackWriteFailed(int handle);
 // The place that a stop at site names.
 CallSite StopSite(CallSite site);
 // The pending failure was taken by its caller, handled rather than stopped at.

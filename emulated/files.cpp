@@ -13,6 +13,7 @@
 #include "emulated/host_errors.h"
 #include "emulated/host_transfers.h"
 #include "emulated/own_temp_files.h"
+#include "emulated/planted_links.h"
 #include "platform/dos_names.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
@@ -54,8 +55,6 @@ constexpr const char* NotRegular =
     "it is no regular file (a FIFO, a socket or a device), which is never written or waited on";
 constexpr const char* OthersTemp =
     "another user owns it, and a temp file is only ever one that the running user owns";
-constexpr const char* PlantedLinkReason =
-    "it is a link that another user made in a folder others can write, which is never followed";
 
 // False, with the call refused, when the name is one of the run's temp files
 // and st is not the file the run wrote there.
@@ -63,28 +62,6 @@ bool StillOurTemp(const FileName& name, const struct stat& st) {
   if (IsOwnTempFile(name, st)) return true;
   RefuseAccess(NotOurTemp);
   return false;
-}
-
-// A link that another user made in a folder that others can write, and that
-// the folder's owner did not make either: the kernel's rule for links in
-// shared sticky folders, held in every folder others can write. The user's
-// own links are followed, as DOS programs expect their names to lead where
-// the user put them.
-bool PlantedLink(const char* host) {
-  struct stat link;
-  if (lstat(host, &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == geteuid()) return false;
-  char folder[HostPathMax];
-  std::snprintf(folder, sizeof folder, "%s", host);
-  char* slash = std::strrchr(folder, '/');
-  if (!slash)
-    std::snprintf(folder, sizeof folder, ".");
-  else if (slash == folder)
-    slash[1] = '\0';
-  else
-    *slash = '\0';
-  struct stat dir;
-  if (stat(folder, &dir) != 0) return true;
-  return (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0 && link.st_uid != dir.st_uid;
 }
 
 // Opened without waiting: a FIFO's open would wait for its other end. The
@@ -154,6 +131,30 @@ int OpenToEmpty(const char* host, int access, bool ownTemp) {
   return -1;
 }
 
+// A temp file is never one that others may write into meanwhile.
+constexpr mode_t OthersWrite = S_IWGRP | S_IWOTH;
+
+// Whether the existing file just opened at fd may be emptied and written,
+// st set to its status: a regular file without the read-only attribute,
+// and for a temp file of the program's own one that no other name shares
+// and the running user owns, which others may write no longer. Otherwise
+// the call is refused or failed. The descriptor waits as usual from here on.
+bool MayEmpty(int fd, struct stat& st, bool ownTemp) {
+  const char* refusal = nullptr;
+  bool refused = fstat(fd, &st) != 0 || ReadOnly(st);
+  if (!refused && !S_ISREG(st.st_mode)) refusal = NotRegular;
+  if (!refused && !refusal && ownTemp && st.st_nlink != 1) refused = true;
+  if (!refused && !refusal && ownTemp && st.st_uid != geteuid()) refusal = OthersTemp;
+  if (refusal) RefuseAccess(refusal);
+  if (refused) SetIoError(AccessDenied);
+  if (refused || refusal) return false;
+  bool ready = WaitAsUsual(fd);
+  if (ready && ownTemp && (st.st_mode & OthersWrite))
+    ready = fchmod(fd, st.st_mode & 07777 & ~OthersWrite) == 0;
+  if (!ready) SetHostError(HostOp::Other);
+  return ready;
+}
+
 // A new file, or an existing one emptied. The existing one is opened before
 // its attribute is looked at, so the check and the truncation act on the same
 // file, and only a regular file is emptied and written. A temp file of the
@@ -170,7 +171,8 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
     return -1;
   }
   // O_EXCL never follows a link at the name, not even a dangling one.
-  int fd = open(host, access | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(host));
+  int fd =
+      open(host, access | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(host) & ~(ownTemp ? OthersWrite : 0));
   struct stat st;
   if (fd >= 0) {
     if (fstat(fd, &st) == 0) {
@@ -185,22 +187,8 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
   }
   fd = OpenToEmpty(host, access, ownTemp);
   if (fd < 0) return -1;
-  const char* refusal = nullptr;
-  bool refused = fstat(fd, &st) != 0 || ReadOnly(st);
-  if (!refused && !S_ISREG(st.st_mode)) refusal = NotRegular;
-  if (!refused && !refusal && ownTemp && st.st_nlink != 1) refused = true;
-  if (!refused && !refusal && ownTemp && st.st_uid != geteuid()) refusal = OthersTemp;
-  if (refused || refusal) {
+  if (!MayEmpty(fd, st, ownTemp)) {
     close(fd);
-    if (refusal)
-      RefuseAccess(refusal);
-    else
-      SetIoError(AccessDenied);
-    return -1;
-  }
-  if (!WaitAsUsual(fd)) {
-    close(fd);
-    SetHostError(HostOp::Other);
     return -1;
   }
   if (ftruncate(fd, 0) != 0) {

@@ -137,7 +137,7 @@ void WriteOut(int fd, File& f, int64_t ownBytes = 0) {
   if (uint16_t code = Transfer(fd, f.Buffer, f.PendingFill, f.PendingStart, done)) {
     bool first = PendingIoError == 0;
     SetIoError(code);
-    if (first && done < f.PendingFill - ownBytes) NoteHeldBackWriteFailed();
+    if (first && done < f.PendingFill - ownBytes) NoteHeldBackWriteFailed(fd);
     f.Failed = code;
   }
   Spend(f, done);

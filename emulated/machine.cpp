@@ -74,6 +74,7 @@ void PowerOn(Machine& pc) {
 void ResetMachine(Host* host) {
   PowerOn(TheMachine);
   PendingIoError = 0;
+  LastWriteSite = {0, 0};
   ForgetOwnTempFiles();
   TheMachine.TheHost = host ? host : &NoHost;
 }
@@ -95,13 +96,6 @@ void FinishMachine() {
   pc.TheHost->Shutdown();
 }
 
-void RaiseBreak() {
-  Machine& pc = Pc();
-  pc.QueueHead = 0;
-  pc.QueueCount = 1;
-  pc.Queue[0] = BiosKey{0, 0};
-  pc.HalfReadKey = false;
-  pc.BreakFlag = true;
-}
+void RaiseBreak() { Pc().Keys.RaiseBreak(); }
 
 }  // namespace qvx

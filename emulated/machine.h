@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/bios_key.h"
+#include "platform/keyboard_rules.h"
 #include "platform/text.h"
 #include "platform/video.h"
 
@@ -18,8 +19,6 @@ constexpr int DacEntries = 256;
 constexpr uint32_t RetraceHz = 70;
 constexpr int DriveCount = 26;  // A: to Z:
 constexpr int HostPathMax = 4096;
-
-enum class KeyPoll : uint8_t { Key, Nothing, Ended, Break };
 
 class Machine;
 
@@ -100,17 +99,11 @@ class Machine {
   uint8_t LastStatus = 0;   // last value read from 3DAh (a reset machine: in retrace)
   uint64_t FramesSeen = 0;  // retrace starts that reads of 3DAh have seen
 
-  BiosKey Queue[KeyQueueSize] = {};
-  uint8_t QueueHead = 0;
-  uint8_t QueueCount = 0;
-  bool HalfReadKey = false;  // a code 0 taken, its scan code still queued
-  bool BreakFlag = false;
+  // The BIOS keyboard buffer, the break and the piped input's pacing.
+  KeyboardBuffer<KeyQueueSize> Keys;
   // A SIGINT that the process's handler has noted and nobody has yet raised
   // as a Ctrl-Break: the one member a signal handler writes.
   volatile sig_atomic_t InterruptNoted = 0;
-  bool EndingOnBreak = false;  // the "^C" of a break is being written
-  uint8_t EmptyPolls = 0;      // KeyWaiting calls in a row that found nothing
-  bool InputEnded = false;
 
   Drive Drives[DriveCount];
   char CurrentDrive = 0;  // 'A' to 'Z'

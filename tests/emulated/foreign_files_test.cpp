@@ -19,6 +19,7 @@
 #include <string>
 
 #include "emulated/drives.h"
+#include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 #include "tests/support/run_program.h"
@@ -167,6 +168,31 @@ TEST_F(ForeignFiles, ATempFileIsOpenedAgainOnlyWhileItIsTheOneThisRunWrote) {
   }
 }
 
+// Made or taken over, a temp file is one that nobody else may write into
+// while the program uses it, whatever the umask says.
+TEST_F(ForeignFiles, NobodyElseMayWriteATempFile) {
+  const std::string path = machine.DriveC + "/TEMPINST.QVX";
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "an old one of the user's own" : "a new one");
+    fs::remove(path);
+    if (existing) {
+      Write(path, "old");
+      chmod(path.c_str(), 0666);
+    }
+    int code = Guarded([] {
+      umask(0);
+      RecordFile f;
+      CreateTempRecordFile(f, "TEMPINST.QVX", 1);
+      CloseFile(f);
+      return TakeIoResult();
+    });
+    EXPECT_EQ(code, 0);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+  }
+}
+
 // A FIFO at a file's name: nobody reading it, or a reader at its other end.
 // Either way the create is refused at once and the FIFO stays; an open for
 // reading does not wait for a writer either.
@@ -256,6 +282,30 @@ TEST_F(ForeignFiles, ALinkAnotherUserPlantedInASharedFolderIsRefused) {
     });
     EXPECT_EQ(code, c.Followed ? 0 : AccessDenied);
     EXPECT_EQ(Read(target), c.Followed ? "x" : "target");
+    fs::remove_all(dir);
+  }
+}
+
+// A link to a directory at a directory row's name: entered only when the
+// same rule lets it be followed, so that no file is made where another
+// user's link leads.
+TEST_F(ForeignFiles, ADirectoryLinkAnotherUserPlantedIsNotEntered) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user can only be made as root here: not tried";
+  const std::string elsewhere = machine.DriveC + "/ELSEWHERE";
+  fs::create_directory(elsewhere);
+  for (bool others : {false, true}) {
+    SCOPED_TRACE(others ? "another's link" : "the user's own link");
+    std::string dir = Shared("DEST", 0777);
+    std::string link = dir + "/DOCS";
+    fs::create_symlink(elsewhere, link);
+    if (others) {
+      ASSERT_EQ(lchown(link.c_str(), OtherUser, OtherUser), 0);
+    }
+    int code = Guarded([] {
+      ChangeDirectory("C:\\DEST\\DOCS");
+      return TakeIoResult();
+    });
+    EXPECT_EQ(code, others ? AccessDenied : 0);
     fs::remove_all(dir);
   }
 }

@@ -19,12 +19,15 @@
 #include "platform/runtime_error.h"
 #include "screen/progress.h"
 #include "tests/support/run_program.h"
+#include "tests/support/stop_in_child.h"
 #include "tests/support/test_machine.h"
 
 namespace qvx {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::LimitFileSize;
+using testing::OutputToStderr;
 
 // A host tree: relative path to content, directories as "NAME/" with no content.
 using Tree = std::map<std::string, std::string>;
@@ -84,23 +87,6 @@ void WriteTree(const std::string& root, const Tree& tree) {
       std::ofstream(root + "/" + rel, std::ios::binary) << content;
     }
   }
-}
-
-// The failure message goes to standard output; the death test reads stderr.
-// Standard output where the death test reads it, and the diagnostic lines
-// of standard error out of its way.
-void OutputToStderr() {
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-  int null = open("/dev/null", O_WRONLY);
-  dup2(null, STDERR_FILENO);
-  close(null);
-}
-
-// No file may grow beyond the limit: the disk looks full from there on.
-void LimitFileSize(rlim_t bytes) {
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit r{bytes, bytes};
-  setrlimit(RLIMIT_FSIZE, &r);
 }
 
 class ExtractPackageTest : public ::testing::Test {

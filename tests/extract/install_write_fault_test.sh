@@ -59,6 +59,7 @@ expect() {
   local dir="$work/$1"
   [ "$(cat "$dir/status")" -eq 160 ] || fail "$1: exit code $(cat "$dir/status"): $(cat "$dir/out" "$dir/err")"
   [ "$(cat "$dir/out")" = "Runtime error 160 at $2."$'\r' ] || fail "$1: output $(cat "$dir/out")"
+  grep -q "runtime error 160 at $2: cannot write .*: write fault$" "$dir/err" || fail "$1: said $(cat "$dir/err")"
   local size
   size=$(stat -c %s "$dir/disk/$3")
   [ "$size" -le 1000000 ] || fail "$1: $3 holds $size bytes, past the failing byte"

@@ -159,7 +159,7 @@ TEST_F(Banner, LinesAndColoursDuringTheWaitAndAfter) {
   EXPECT_EQ(CursorColumn(), 61);
   EXPECT_EQ(CursorRow(), 10);
   EXPECT_EQ(TextAttribute(), 0x0C);
-  EXPECT_EQ(Pc().QueueCount, 0);
+  EXPECT_EQ(Pc().Keys.Count, 0);
 }
 
 class BannerName : public Banner, public ::testing::WithParamInterface<NameCase> {};
@@ -196,7 +196,7 @@ TEST_F(Banner, HalfReadExtendedKeyEndsTheNextWait) {
   ShowReleaseBanner();
 
   EXPECT_EQ(Watcher.KeysLeft(), 0u);
-  EXPECT_TRUE(Pc().HalfReadKey);
+  EXPECT_TRUE(Pc().Keys.HalfRead);
   size_t requests = Watcher.AtReads.size();
   ASSERT_TRUE(KeyWaiting());
   EXPECT_EQ(TakeKey(), 0x3B);

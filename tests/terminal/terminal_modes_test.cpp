@@ -96,8 +96,7 @@ TEST(TerminalModes, HandedBackOnEveryWayOut) {
     // Taller than the screen, so the final screen stays in place and the
     // line under it can be read.
     PtySession s(80, 30);
-    s.Start({DemoProgram()}, TrueColour);
-    ASSERT_TRUE(DemoReady(s)) << way.Name;
+    ASSERT_TRUE(StartDemo(s)) << way.Name;
     EXPECT_TRUE(Raw(s.SlaveModes())) << way.Name;
     way.Do(s);
     int status = s.WaitExit();
@@ -112,8 +111,7 @@ TEST(TerminalModes, HandedBackOnEveryWayOut) {
 
 TEST(TerminalModes, HandedBackWhileStopped) {
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour, true);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s, TrueColour, true));
   s.Signal(SIGTSTP);
   EXPECT_TRUE(s.WaitFor([&] { return SameModes(s.SlaveModes(), s.InitialModes()); }));
   EXPECT_TRUE(s.WaitFor([&] { return s.CursorVisible(); }));
@@ -124,8 +122,7 @@ TEST(TerminalModes, HandedBackWhileStopped) {
   s.Type("x");
   EXPECT_TRUE(s.WaitFor([&] { return s.RowText(13) == "78"; }));
   EXPECT_EQ(s.RowText(12).substr(0, 5), "keys:");
-  s.Type("q");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(QuitDemo(s), 0);
   ExpectHandedBack(s, "after a stop");
 }
 
@@ -159,8 +156,7 @@ class ProgramsDrive {
 TEST(TerminalModes, StartedProgramGetsTheTerminalAsFound) {
   ProgramsDrive programs;
   PtySession s;
-  s.Start({DemoProgram()}, programs.Environment());
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s, programs.Environment()));
   s.Type("s");  // a program that ends at the next line typed
   EXPECT_TRUE(s.WaitFor([&] { return SameModes(s.SlaveModes(), s.InitialModes()); }));
   EXPECT_TRUE(s.CursorVisible());
@@ -171,16 +167,14 @@ TEST(TerminalModes, StartedProgramGetsTheTerminalAsFound) {
   s.Type("x");
   EXPECT_TRUE(s.WaitFor([&] { return s.RowText(13) == "73 78"; }));
   EXPECT_EQ(s.RowText(12).substr(0, 5), "keys:");
-  s.Type("q");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(QuitDemo(s), 0);
   ExpectHandedBack(s, "after a started program");
 }
 
 TEST(TerminalModes, StartedProgramsScreenStaysAtTheEnd) {
   ProgramsDrive programs;
   PtySession s;
-  s.Start({DemoProgram()}, programs.Environment());
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s, programs.Environment()));
   s.Type("S");  // printf child, then the end
   EXPECT_EQ(s.WaitExit(), 0);
   EXPECT_EQ(s.RowText(13), "53 child");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_modes.h"
 #include "tests/support/golden_screen.h"
 #include "tests/support/test_machine.h"
 #include "tools/qvx-info/file_list.h"
@@ -76,12 +77,16 @@ TEST_F(FileListTest, ListsReadableFilesButNotProgramsHiddenOnesOrDirectories) {
   EXPECT_TRUE(List.Files[1].Summary.Empty());
 }
 
+// Run in a child that meets file modes, so that the superuser runs it too.
 TEST_F(FileListTest, AFileThatCannotBeOpenedIsListedWithTheReason) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads any file";
   Write("SECRET.TXT", "x", 0000);
-  List_();
-  ASSERT_EQ(List.Count, 1);
-  EXPECT_EQ(List.Files[0].Error, 5);
+  EXPECT_EXIT(
+      {
+        if (!testing::MeetFileModes()) _exit(2);
+        List_();
+        _exit(List.Count == 1 && List.Files[0].Error == 5 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FileListTest, AFileThatCannotBeReadShowsWhyInPlaceOfItsFirstLine) {

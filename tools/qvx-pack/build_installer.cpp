@@ -90,6 +90,16 @@ std::string AppendSource(int out, const ManifestRow& row, std::vector<uint8_t>& 
   return problem;
 }
 
+// Appends a file row's bytes: those qvx-pack carries, or its source's.
+std::string AppendRow(int out, const ManifestRow& row, std::vector<uint8_t>& buffer,
+                      std::vector<uint8_t>& wide, uint32_t& crc) {
+  if (!row.IsCarried) return AppendSource(out, row, buffer, wide, crc);
+  crc = static_cast<uint32_t>(crc32_z(crc, row.Carried.data(), row.Carried.size()));
+  if (!WriteAll(out, row.Carried.data(), row.Carried.size()))
+    return std::string("write failed: ") + std::strerror(errno);
+  return {};
+}
+
 }  // namespace
 
 std::vector<uint8_t> InstallerImage(std::span<const uint8_t> bareProgram, const Manifest& m,
@@ -155,7 +165,7 @@ std::string WriteInstaller(const std::vector<uint8_t>& image, const Manifest& m,
   uint32_t crc = 0;
   for (const ManifestRow& r : m.Rows) {
     if (!problem.empty()) break;
-    if (r.Kind == FileKind) problem = AppendSource(out, r, buffer, wide, crc);
+    if (r.Kind == FileKind) problem = AppendRow(out, r, buffer, wide, crc);
   }
   // The checksum of what was appended goes into the block's field.
   if (std::optional<size_t> at = FindPackageBlock(image); problem.empty() && at) {
