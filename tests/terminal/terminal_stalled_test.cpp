@@ -21,7 +21,7 @@ char State(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   size_t close = all.rfind(')');
-  return close == std::string::npos || close + 2 >= all.size() ? 0 : all[close + 2];
+  return close == std::string::npos || close + 2 >= all.size() ? '\0' : all[close + 2];
 }
 
 // Waits, reading nothing from the terminal, until the state is one of these.

@@ -99,6 +99,13 @@ bool IsOutput(const Entry& e, const std::string& output) {
          out.st_ino == e.Status.st_ino;
 }
 
+// An earlier folder whose name is the same one to DOS, or none.
+const Group* CaseTwin(const std::vector<Group>& groups, const std::string& name) {
+  for (size_t i = 1; i < groups.size(); ++i)
+    if (SameName(groups[i].Folder.Name, name.c_str())) return &groups[i];
+  return nullptr;
+}
+
 // The folder's files and its folders' files, as the groups of rows they
 // become: the folder's own first, then one per folder in name order.
 std::vector<Group> ReadGroups(const fs::path& folder, const std::string& output, FolderReport& report) {
@@ -115,6 +122,13 @@ std::vector<Group> ReadGroups(const fs::path& folder, const std::string& output,
     if (S_ISREG(e.Status.st_mode)) {
       if (!IsOutput(e, output)) groups[0].Files.push_back(e);
     } else if (S_ISDIR(e.Status.st_mode)) {
+      if (const Group* twin = CaseTwin(groups, e.Name)) {
+        report.Error(e.Path.string(),
+                     "the folder " + twin->Folder.Path.string() +
+                         " gives the same directory, and DOS names do not differ in case: the "
+                         "files of both would land in one directory");
+        continue;
+      }
       Group g;
       g.Folder = e;
       std::vector<Entry> inside;
