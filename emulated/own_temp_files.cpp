@@ -1,5 +1,6 @@
 #include "emulated/own_temp_files.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -43,8 +44,9 @@ bool HoldOwnTempFile(const FileName& name, int fd, const struct stat& st) {
   // The same file made again under the same name is held already.
   if (t && t->Hold >= 0 && t->Device == st.st_dev && t->Inode == st.st_ino) return true;
   // The lock belongs to the open file, so a descriptor of its own keeps it
-  // while the program closes and opens the file again.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  // while the program closes and opens the file again. A file system that
+  // keeps no locks leaves the file unheld.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
   int hold = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (!t) {
     t = &OwnTemps[OwnTempCount < OwnTempNames ? OwnTempCount++ : OwnTempNames - 1];
