@@ -26,8 +26,6 @@ struct ScreenCopy {
   bool CursorMoved;
 };
 
-extern ScreenCopy Screen;
-
 // Takes over the screen as found: a display not in 80x25 colour text is
 // switched to it; the page, the cursor and its type are read back, and the
 // colours start as the cell's under the cursor.
