@@ -4,6 +4,8 @@
 #include "platform/files.h"
 
 #include "dos/dos_calls.h"
+#include "dos/transfer_buffer.h"
+#include "platform/directories.h"
 #include "platform/file_rules.h"
 #include "platform/runtime_error.h"
 
@@ -34,7 +36,21 @@ int OpenByName(uint16_t function, const FileName& name) {
 }
 
 int OpenExisting(const FileName& name) { return OpenByName(0x3D00, name); }
-int CreateEmptied(const FileName& name) { return OpenByName(0x3C00, name); }
+
+// DOS refuses to empty a read-only file; DOSBox's FAT driver empties it all
+// the same, so the attribute is looked at first.
+int CreateEmptied(const FileName& name) {
+  CName c;
+  Terminated(name, c);
+  dos::Registers r;
+  r.AX = 0x4300;
+  r.DX = dos::Offset(c);
+  if (dos::DosResult(r) == 0 && (r.CX & ReadOnlyAttribute)) {
+    SetIoError(AccessDenied);
+    return -1;
+  }
+  return OpenByName(0x3C00, name);
+}
 
 // Moves the position and returns the new one, from the start (0), the
 // current position (1) or the end (2).
@@ -202,9 +218,43 @@ uint8_t RefillAndReadChar(CharFile& f) { return TextFiles::RefillAndRead(f); }
 
 void WriteCharAndFlush(CharFile& f, uint8_t byte) { TextFiles::WriteAndFlush(f, byte); }
 
-// DOS moves a file's bytes through its own buffers: only the bytes that both
-// text buffers already hold and take go without a call.
-int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) { return CopyBufferedChars(from, to, n); }
+// Once the target's buffer is empty, the bytes that the source still holds
+// and the next ones of its file go to the target's file in one transfer
+// through the large buffer, so that a file is copied in a few calls. What is
+// on disk is what the pairs would have put there; a write that falls short
+// puts the source back at the first byte not written, so that the pairs that
+// follow write it again and fail where they always would. A failed read
+// leaves its code pending, which the pair's check of its read then finds.
+int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) {
+  constexpr int32_t WorthATransfer = 2 * CharBufferSize;
+  int32_t moved = 0;
+  while (n >= WorthATransfer && to.Fill == 0 && !from.AtEnd && !from.Writing && to.Writing &&
+         from.Handle >= 0 && to.Handle >= 0) {
+    uint16_t room = dos::TransferBufferBytes();
+    if (room < WorthATransfer) break;
+    auto held = static_cast<uint16_t>(from.Fill - from.Next);
+    dos::CopyIntoTransferBuffer(0, from.Buffer + from.Next, held);
+    from.Next = from.Fill = 0;
+    auto want = static_cast<uint16_t>((n < room ? n : room) - held);
+    uint16_t code;
+    int32_t got = dos::ReadIntoTransferBuffer(static_cast<uint16_t>(from.Handle), held, want, &code);
+    if (got < 0) {
+      SetIoError(code);
+      got = 0;
+    }
+    auto bytes = static_cast<uint16_t>(held + got);
+    int32_t written = dos::WriteFromTransferBuffer(static_cast<uint16_t>(to.Handle), bytes, &code);
+    if (written < 0) written = 0;
+    moved += written;
+    n -= written;
+    if (written < bytes) {
+      Seek(from.Handle, 1, static_cast<uint32_t>(written - bytes));
+      break;
+    }
+    if (got < want) break;  // the source's end, or a failed read
+  }
+  return moved + CopyBufferedChars(from, to, n);
+}
 
 void CloseFile(CharFile& f) { TextFiles::Close(f); }
 
