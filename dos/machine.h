@@ -1,6 +1,6 @@
 // The DOS machine's state as this program keeps it, in one place: the copy
-// of the text page, the keyboard with its piped input, and the directory to
-// go back to at the end. Each file that uses a part names it by its own
+// of the text page, the keyboard with its piped input, the directory to go
+// back to at the end and the memory block of large copies. Each file that uses a part names it by its own
 // short name (Screen, Keys), a reference into the one object. What the
 // start-up code and the interrupt handlers of start.S write, they write to
 // plain symbols of their own (dos_calls.h): the program segment prefix, the
@@ -22,6 +22,12 @@ struct Machine {
   bool PipedKeys = false;  // standard input is not the console
   PipedKeyStream PipedInput;
   String StartingDirectory;
+  // The memory block that large copies go through (transfer_buffer.h).
+  struct {
+    uint16_t Segment = 0;  // 0: none held
+    uint16_t Paragraphs = 0;
+    bool Refused = false;  // DOS had no block to give; asked again only after a release
+  } TransferBlock;
 };
 
 extern Machine TheMachine;
