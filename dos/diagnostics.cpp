@@ -8,5 +8,6 @@ namespace qvx {
 void NoteRefusedDestination(const String&, uint16_t) {}
 void NoteShortPayload(const FileName&, int32_t, int64_t) {}
 void NoteDamagedPayload(const FileName&, uint32_t, uint32_t) {}
+void NoteUndecodablePayload(const FileName&, int32_t, int32_t, bool) {}
 
 }  // namespace qvx

@@ -97,6 +97,11 @@ constexpr const char* BuildHelp =
     "  -o, --output OUTPUT   the installer to write (replaced when it exists)\n"
     "  -t, --target TARGET   linux (the default): a Linux program on the emulated PC;\n"
     "                        dos: a DOS .EXE\n"
+    "  -z, --compress        store the payload compressed (deflate), as the manifest's\n"
+    "                        compress = true does; the installer decodes it into its\n"
+    "                        temp archive. Worth it for text and programs, which\n"
+    "                        shrink to a third or a half; files compressed already\n"
+    "                        (ZIP, JPEG) gain nothing. Linux installers only, for now\n"
     "  -h, --help            show this help\n"
     "\n"
     "Exit code 0 when OUTPUT was written, 1 when the manifest was refused or the\n"
@@ -172,7 +177,7 @@ OptionTaken TakeOption(const std::vector<std::string>& args, size_t& i, const st
 // The manifest, the output and the target that build's arguments name; the
 // exit code when the command ends with them (its help, or a usage error).
 std::optional<int> BuildArguments(const std::vector<std::string>& args, std::string& manifestFile,
-                                  std::string& output, qvx::pack::Target& platform) {
+                                  std::string& output, qvx::pack::Target& platform, bool& compress) {
   std::string target = "linux";
   bool onlyOperands = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -190,6 +195,8 @@ std::optional<int> BuildArguments(const std::vector<std::string>& args, std::str
     if (t == OptionTaken::Yes || o == OptionTaken::Yes) continue;
     if (!onlyOperands && a == "--") {
       onlyOperands = true;
+    } else if (!onlyOperands && (a == "-z" || a == "--compress")) {
+      compress = true;
     } else if (!onlyOperands && a.size() > 1 && a[0] == '-') {
       return Fail("build", "unknown option '" + a + "'");
     } else if (manifestFile.empty()) {
@@ -229,14 +236,16 @@ void PrintBuilt(const std::string& output, const qvx::pack::Manifest& manifest, 
   int directories = qvx::PackageRowCount - files;
   std::cout << output << ": " << files << " files, " << directories
             << (directories == 1 ? " directory" : " directories") << ", payload of " << payload
-            << " bytes at offset " << imageSize << "\n";
+            << " bytes at offset " << imageSize << (manifest.Compress ? ", compressed" : "") << "\n";
 }
 
 int Build(const std::vector<std::string>& args) {
   std::string manifestFile;
   std::string output;
   qvx::pack::Target platform = qvx::pack::Target::Linux;
-  if (std::optional<int> ended = BuildArguments(args, manifestFile, output, platform)) return *ended;
+  bool compress = false;
+  if (std::optional<int> ended = BuildArguments(args, manifestFile, output, platform, compress))
+    return *ended;
   std::string problem = OutputProblem(output);
   if (!problem.empty()) {
     std::cerr << "qvx-pack: error: " << output << problem << "\n";
@@ -246,6 +255,13 @@ int Build(const std::vector<std::string>& args) {
   qvx::pack::ManifestMessages messages;
   qvx::pack::Manifest manifest =
       qvx::pack::ReadManifest(manifestFile, static_cast<int64_t>(program.size()), messages, platform);
+  manifest.Compress = manifest.Compress || compress;
+  // The DOS program carries no decoder yet: its 32 KB window does not fit
+  // the one 64 KB segment beside the program and its stack.
+  if (manifest.Compress && platform == qvx::pack::Target::Dos)
+    messages.Errors.push_back(manifestFile +
+                              ": error: a DOS installer cannot take a compressed payload yet; "
+                              "build it without --compress and compress = true");
   for (const std::string& w : messages.Warnings) std::cerr << w << "\n";
   if (!messages.Errors.empty()) {
     for (const std::string& e : messages.Errors) std::cerr << e << "\n";

@@ -33,6 +33,7 @@ struct Manifest {
   std::string Date;
   std::string Time;
   std::vector<ManifestRow> Rows;
+  bool Compress = false;  // the payload stored as deflate streams
 };
 
 struct ManifestMessages {
