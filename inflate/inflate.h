@@ -226,9 +226,9 @@ class Decoder {
       int symbol = Symbol(codes.Literals);
       if (Ended()) return Fail(InflateEndedEarly);
       if (symbol < 256) {
-        if (symbol < 0) return Fail(InflateDamaged);
-        if (!Room(1) || !Put(static_cast<uint8_t>(symbol))) return false;
+        if (symbol < 0 || Produced == Total) return Fail(InflateDamaged);
         ++Produced;
+        if (!Put(static_cast<uint8_t>(symbol))) return false;
         continue;
       }
       if (symbol == 256) return true;
@@ -243,6 +243,16 @@ class Decoder {
       if (distance > Produced || !Room(length)) return Fail(InflateDamaged);
       Produced += length;
       uint32_t from = (Position - distance) & (InflateWindowBytes - 1);
+      // Most copies neither wrap round the window nor fill it: those go
+      // byte by byte without a look at either end (forward, so that a copy
+      // overlapping its own output repeats it, as deflate means).
+      if (from + length < InflateWindowBytes && Position + length < InflateWindowBytes) {
+        uint8_t* to = Window + Position;
+        const uint8_t* source = Window + from;
+        for (uint32_t i = 0; i < length; ++i) to[i] = source[i];
+        Position += length;
+        continue;
+      }
       while (length-- > 0) {
         uint8_t b = Window[from];
         from = (from + 1) & (InflateWindowBytes - 1);

@@ -180,3 +180,6 @@ if [ -x "$terminal" ]; then
 else
   echo "(the idle figure needs libvterm: no qvx-terminal-bench was built)"
 fi
+
+# --- Compressed packages: sizes against gzip -9, installs against raw ones.
+"$(dirname "$0")/compress_bench.sh" "$build"

@@ -74,7 +74,7 @@ def check_completion(prefix, pack):
             (["qvx-pack", ""], sorted(commands + ["--help", "--version"])),
             (["qvx-pack", "b"], ["build"]),
             (["qvx-pack", "--v"], ["--version"]),
-            (["qvx-pack", "build", "-"], ["--help", "--output", "--target", "-o", "-t"]),
+            (["qvx-pack", "build", "-"], ["--compress", "--help", "--output", "--target", "-o", "-t", "-z"]),
             (["qvx-pack", "build", "mypkg.toml", "--target", ""], ["dos", "linux"]),
             (["qvx-pack", "build", "my"], ["mypkg", "mypkg.toml"]),
             (["qvx-pack", "build", "mypkg.toml", "-o", "n"], ["notes.txt"]),

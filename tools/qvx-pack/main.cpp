@@ -177,7 +177,7 @@ OptionTaken TakeOption(const std::vector<std::string>& args, size_t& i, const st
 // The manifest, the output and the target that build's arguments name; the
 // exit code when the command ends with them (its help, or a usage error).
 std::optional<int> BuildArguments(const std::vector<std::string>& args, std::string& manifestFile,
-                                  std::string& output, qvx::pack::Target& platform, bool& compress) {
+                                  std::string& output, qvx::pack::Target& platform) {
   std::string target = "linux";
   bool onlyOperands = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -195,8 +195,6 @@ std::optional<int> BuildArguments(const std::vector<std::string>& args, std::str
     if (t == OptionTaken::Yes || o == OptionTaken::Yes) continue;
     if (!onlyOperands && a == "--") {
       onlyOperands = true;
-    } else if (!onlyOperands && (a == "-z" || a == "--compress")) {
-      compress = true;
     } else if (!onlyOperands && a.size() > 1 && a[0] == '-') {
       return Fail("build", "unknown option '" + a + "'");
     } else if (manifestFile.empty()) {
@@ -208,6 +206,22 @@ std::optional<int> BuildArguments(const std::vector<std::string>& args, std::str
   if (manifestFile.empty()) return Fail("build", "no manifest given");
   if (output.empty()) return Fail("build", "no output given; name it with -o OUTPUT");
   return TargetNamed("build", target, platform);
+}
+
+// Takes -z and --compress out of build's arguments, up to a "--" and never
+// the value of an option: true when one was there.
+bool TakeCompressFlag(std::vector<std::string>& args) {
+  bool found = false;
+  for (size_t i = 0; i < args.size() && args[i] != "--";) {
+    const std::string& a = args[i];
+    if (a == "-z" || a == "--compress") {
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+      found = true;
+    } else {
+      i += a == "-o" || a == "--output" || a == "-t" || a == "--target" ? 2 : 1;
+    }
+  }
+  return found;
 }
 
 // Why the output cannot take the installer, said after its name; empty when
@@ -243,9 +257,9 @@ int Build(const std::vector<std::string>& args) {
   std::string manifestFile;
   std::string output;
   qvx::pack::Target platform = qvx::pack::Target::Linux;
-  bool compress = false;
-  if (std::optional<int> ended = BuildArguments(args, manifestFile, output, platform, compress))
-    return *ended;
+  std::vector<std::string> rest = args;
+  bool compress = TakeCompressFlag(rest);
+  if (std::optional<int> ended = BuildArguments(rest, manifestFile, output, platform)) return *ended;
   std::string problem = OutputProblem(output);
   if (!problem.empty()) {
     std::cerr << "qvx-pack: error: " << output << problem << "\n";
