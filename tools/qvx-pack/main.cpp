@@ -69,6 +69,7 @@ constexpr const char* BuildHelp =
     "The manifest is TOML; paths are relative to its folder:\n"
     "\n"
     "  picture = \"art/screen.bin\"   # 4000 bytes: 80x25 cells of character, attribute\n"
+    "  compress = true              # optional: the payload compressed, as --compress\n"
     "  [release]\n"
     "  releaser = \"QVX TEAM\"        # at most 10 characters\n"
     "  date = \"05-09-97\"            # at most 8\n"
