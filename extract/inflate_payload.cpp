@@ -4,6 +4,7 @@
 #include "installer/package/package_description.h"
 #include "installer/package/package_rules.h"
 #include "installer/package/payload_crc.h"
+#include "platform/decoding_window.h"
 #include "platform/diagnostics.h"
 #include "platform/runtime_error.h"
 
@@ -19,8 +20,10 @@ enum Place : uint16_t {
   WriteDecoded = 2,
   StreamEndedEarly = 3,
   StreamDamaged = 4,
+  BorrowWindow = 5,
 };
 constexpr int32_t BlockSize = 2048;
+static_assert(DecodingWindowBytes == InflateWindowBytes);
 
 // The stored bytes, read a block at a time: never past the payload's end.
 struct ProgramInput {
@@ -46,15 +49,27 @@ struct ProgramInput {
   }
 };
 
-// Each full window into the archive, and into the checksum.
+// The window the platform lends.
+struct LentWindow {
+  uint8_t Get(uint32_t at) const { return DecodingWindowByte(static_cast<uint16_t>(at)); }
+  void Set(uint32_t at, uint8_t b) { SetDecodingWindowByte(static_cast<uint16_t>(at), b); }
+};
+
+// Each full window into the archive, and into the checksum, a block at a
+// time through the program's own memory.
 struct ArchiveOutput {
   RecordFile& File;
   uint32_t Crc = 0;
+  uint8_t Block[BlockSize] = {};
 
-  bool Write(const uint8_t* bytes, uint32_t n) {
-    WriteRecords(File, bytes, static_cast<int32_t>(n));
-    CheckIo({Unit, WriteDecoded});
-    Crc = PayloadCrc(Crc, bytes, n);
+  bool Write(LentWindow&, uint32_t n) {
+    for (uint32_t at = 0; at < n; at += BlockSize) {
+      auto count = static_cast<uint16_t>(n - at < BlockSize ? n - at : BlockSize);
+      CopyFromDecodingWindow(static_cast<uint16_t>(at), Block, count);
+      WriteRecords(File, Block, count);
+      CheckIo({Unit, WriteDecoded});
+      Crc = PayloadCrc(Crc, Block, count);
+    }
     return true;
   }
 };
@@ -70,11 +85,14 @@ uint32_t InflatePayload(RecordFile& source, RecordFile& target, int32_t length) 
     if (row.Kind != DirectoryKind && row.DataSize > 0) total += row.DataSize;
   }
   if (total > INT32_MAX) total = INT32_MAX;
+  BorrowDecodingWindow();
+  CheckIo({Unit, BorrowWindow});
   ProgramInput in{source, length};
   ArchiveOutput out{target, 0};
-  InflateWindow window;
+  LentWindow window;
   InflateCodes codes;
-  InflateResult result = Inflate(in, out, window, codes, static_cast<uint32_t>(total));
+  InflateResult result = Inflate(in, window, out, codes, static_cast<uint32_t>(total));
+  ReturnDecodingWindow();
   if (result == Inflated) return out.Crc;
   bool early = result == InflateEndedEarly;
   SetIoError(early ? ShortRead : DataError);

@@ -6,8 +6,10 @@
 // time from Input and hands each full window to Output.
 //
 // Input has bool Byte(uint8_t& b), false once the stream has no more bytes;
-// Output has bool Write(const uint8_t* bytes, uint32_t n), false when the
-// bytes could not be kept, which ends the decoding at once.
+// Window has uint8_t Get(uint32_t at) and void Set(uint32_t at, uint8_t b)
+// over InflateWindowBytes bytes (InflateWindow, or memory a platform lends);
+// Output has bool Write(Window& w, uint32_t n), which takes w's first n
+// bytes and is false when they could not be kept, which ends the decoding.
 //
 // Whatever the stream holds, the decoder never writes more than total bytes,
 // never reads past what Input gives, never reads the window outside the
@@ -29,8 +31,11 @@ enum InflateResult : uint8_t {
   InflateOutputFailed  // Output refused bytes
 };
 
+// A window in plain memory.
 struct InflateWindow {
   uint8_t Bytes[InflateWindowBytes];
+  uint8_t Get(uint32_t at) const { return Bytes[at]; }
+  void Set(uint32_t at, uint8_t b) { Bytes[at] = b; }
 };
 
 // The codes of one block, built anew for each: the literal/length code and
@@ -61,11 +66,11 @@ inline constexpr uint8_t CodeLengthOrder[19] = {
 // clang-format on
 
 // The stream's bits, least significant first, and the window they fill.
-template <class Input, class Output>
+template <class Input, class Window, class Output>
 class Decoder {
  public:
-  Decoder(Input& in, Output& out, InflateWindow& window, uint32_t total)
-      : In(in), Out(out), Window(window.Bytes), Total(total) {}
+  Decoder(Input& in, Window& window, Output& out, uint32_t total)
+      : In(in), Out(out), Bytes(window), Total(total) {}
 
   InflateResult Run(InflateCodes& codes) {
     for (;;) {
@@ -84,7 +89,7 @@ class Decoder {
       if (Result != Inflated) break;
       if (Ended()) return InflateEndedEarly;
       if (!last) continue;
-      if (Produced == Total) return Out.Write(Window, Position) ? Inflated : InflateOutputFailed;
+      if (Produced == Total) return Out.Write(Bytes, Position) ? Inflated : InflateOutputFailed;
       // A long payload is packed as streams one after the other, each
       // beginning at a whole byte: the next one follows.
       Bits(Count & 7);
@@ -141,9 +146,9 @@ class Decoder {
   }
 
   bool Put(uint8_t b) {
-    Window[Position++] = b;
+    Bytes.Set(Position++, b);
     if (Position == InflateWindowBytes) {
-      if (!Out.Write(Window, Position)) return Fail(InflateOutputFailed);
+      if (!Out.Write(Bytes, Position)) return Fail(InflateOutputFailed);
       Position = 0;
     }
     return true;
@@ -247,14 +252,12 @@ class Decoder {
       // byte by byte without a look at either end (forward, so that a copy
       // overlapping its own output repeats it, as deflate means).
       if (from + length < InflateWindowBytes && Position + length < InflateWindowBytes) {
-        uint8_t* to = Window + Position;
-        const uint8_t* source = Window + from;
-        for (uint32_t i = 0; i < length; ++i) to[i] = source[i];
+        for (uint32_t i = 0; i < length; ++i) Bytes.Set(Position + i, Bytes.Get(from + i));
         Position += length;
         continue;
       }
       while (length-- > 0) {
-        uint8_t b = Window[from];
+        uint8_t b = Bytes.Get(from);
         from = (from + 1) & (InflateWindowBytes - 1);
         if (!Put(b)) return false;
       }
@@ -263,7 +266,7 @@ class Decoder {
 
   Input& In;
   Output& Out;
-  uint8_t* Window;
+  Window& Bytes;
   uint32_t Total;
   uint32_t Produced = 0;
   uint32_t Position = 0;
@@ -275,10 +278,11 @@ class Decoder {
 
 }  // namespace inflating
 
-// Decodes the whole stream from in into out, at most total bytes.
-template <class Input, class Output>
-InflateResult Inflate(Input& in, Output& out, InflateWindow& window, InflateCodes& codes, uint32_t total) {
-  inflating::Decoder<Input, Output> decoder(in, out, window, total);
+// Decodes the whole stream from in into out through window, at most total
+// bytes.
+template <class Input, class Window, class Output>
+InflateResult Inflate(Input& in, Window& window, Output& out, InflateCodes& codes, uint32_t total) {
+  inflating::Decoder<Input, Window, Output> decoder(in, window, out, total);
   return decoder.Run(codes);
 }
 

@@ -162,8 +162,8 @@ struct MemoryInput {
 struct ChecksumOutput {
   ChecksumFunction Checksum;
   FilesBytes& Files;
-  bool Write(const uint8_t* bytes, uint32_t n) {
-    Files.Crc = Checksum(Files.Crc, bytes, n);
+  bool Write(const InflateWindow& window, uint32_t n) {
+    Files.Crc = Checksum(Files.Crc, window.Bytes, n);
     Files.Length += n;
     return true;
   }
@@ -187,7 +187,7 @@ FilesBytes PayloadFiles(const Installer& in, const ReportSetting& setting) {
   ChecksumOutput output{setting.Checksum, files};
   static InflateWindow window;
   static InflateCodes codes;
-  files.Result = Inflate(input, output, window, codes, static_cast<uint32_t>(total));
+  files.Result = Inflate(input, window, output, codes, static_cast<uint32_t>(total));
   files.Read = input.Next - input.Start;
   return files;
 }

@@ -96,4 +96,5 @@ for n in $(seq 1 "$runs"); do
   echo "$z $r" >>"$work/pairs"
 done
 ratios <"$work/pairs" | line "compressed install 18 x 20 MB" s "<= 1.3" "raw install"
-echo "(DOS: no compressed installs yet; the DOS program carries no decoder)"
+# --- DOS: the separation of a compressed package against a raw one in DOSBox.
+/usr/bin/python3 "$(dirname "$0")/dos_compress_bench.py" "$build"

@@ -23,7 +23,7 @@ struct FuzzInput {
 struct FuzzOutput {
   uint32_t Written = 0;
   uint32_t Total = 0;
-  bool Write(const uint8_t*, uint32_t n) {
+  bool Write(const qvx::InflateWindow&, uint32_t n) {
     if (n > qvx::InflateWindowBytes) std::abort();
     Written += n;
     if (Written > Total) std::abort();
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in{data + 2, data + size};
   FuzzOutput out;
   out.Total = total;
-  qvx::InflateResult r = qvx::Inflate(in, out, Window, Codes, total);
+  qvx::InflateResult r = qvx::Inflate(in, Window, out, Codes, total);
   if (in.Next > in.End) std::abort();
   if (r == qvx::Inflated && out.Written != total) std::abort();
   return 0;

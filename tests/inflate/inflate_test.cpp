@@ -29,9 +29,9 @@ struct VectorInput {
 struct VectorOutput {
   Bytes Got;
   int Writes = 0;
-  bool Write(const uint8_t* bytes, uint32_t n) {
+  bool Write(const InflateWindow& window, uint32_t n) {
     EXPECT_LE(n, InflateWindowBytes);
-    Got.insert(Got.end(), bytes, bytes + n);
+    Got.insert(Got.end(), window.Bytes, window.Bytes + n);
     ++Writes;
     return true;
   }
@@ -48,7 +48,7 @@ Decoded Decode(const Bytes& stream, uint32_t total) {
   static InflateCodes codes;
   VectorInput in{stream};
   VectorOutput out;
-  InflateResult r = Inflate(in, out, window, codes, total);
+  InflateResult r = Inflate(in, window, out, codes, total);
   return {r, out.Got, in.Next};
 }
 

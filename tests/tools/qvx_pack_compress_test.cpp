@@ -147,15 +147,27 @@ TEST_F(CompressedPackage, ADamagedOrCutPayloadStopsBeforeThePicture) {
   }
 }
 
-// The DOS program carries no decoder, so a DOS build refuses to compress,
-// whichever way it is asked for, and writes nothing.
-TEST_F(CompressedPackage, ADosInstallerIsNotCompressed) {
-  std::string dos = (Package.Root / "INSTALL.EXE").string();
-  RunResult r = RunPack({"build", Manifest, "-o", dos, "--target", "dos", "--compress"});
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_NE(r.Err.find("error: a DOS installer cannot take a compressed payload yet"), std::string::npos)
-      << r.Err;
-  EXPECT_FALSE(fs::exists(dos));
+// Only a DOS installer of a compressed package carries the decoder: one of a
+// package stored as it is keeps the program it had. The DOS viewer is a DOS
+// program, as a DOS package needs.
+TEST_F(CompressedPackage, OnlyACompressedDosInstallerCarriesTheDecoder) {
+  Package.Rows.back().Bytes = "MZ" + Package.Rows.back().Bytes;
+  Manifest = Package.Write();
+  std::string raw = (Package.Root / "INSTALL.EXE").string();
+  std::string z = (Package.Root / "INSTALLZ.EXE").string();
+  Build(raw, {"--target", "dos"});
+  Build(z, {"--target", "dos", "--compress"});
+  auto offset = [](const std::string& installer) {
+    std::string out = RunPack({"list", installer}).Out;
+    size_t at = out.find("payload offset  ");
+    return at == std::string::npos ? 0 : std::stoul(out.substr(at + 16));
+  };
+  EXPECT_GT(offset(z), offset(raw) + 1000) << "the decoder's code";
+  RunResult list = RunPack({"list", z});
+  EXPECT_NE(list.Out.find("DOS (MZ .EXE)"), std::string::npos) << list.Out;
+  EXPECT_NE(list.Out.find(" stored (deflate), "), std::string::npos) << list.Out;
+  RunResult check = RunPack({"check", z});
+  EXPECT_EQ(check.ExitCode, 0) << check.Out;
 }
 
 }  // namespace

@@ -102,7 +102,8 @@ constexpr const char* BuildHelp =
     "                        compress = true does; the installer decodes it into its\n"
     "                        temp archive. Worth it for text and programs, which\n"
     "                        shrink to a third or a half; files compressed already\n"
-    "                        (ZIP, JPEG) gain nothing. Linux installers only, for now\n"
+    "                        (ZIP, JPEG) gain nothing. A DOS installer then carries\n"
+    "                        the decoder, a few kilobytes more\n"
     "  -h, --help            show this help\n"
     "\n"
     "Exit code 0 when OUTPUT was written, 1 when the manifest was refused or the\n"
@@ -270,13 +271,16 @@ int Build(const std::vector<std::string>& args) {
   qvx::pack::ManifestMessages messages;
   qvx::pack::Manifest manifest =
       qvx::pack::ReadManifest(manifestFile, static_cast<int64_t>(program.size()), messages, platform);
-  manifest.Compress = manifest.Compress || compress;
-  // The DOS program carries no decoder yet: its 32 KB window does not fit
-  // the one 64 KB segment beside the program and its stack.
-  if (manifest.Compress && platform == qvx::pack::Target::Dos)
-    messages.Errors.push_back(manifestFile +
-                              ": error: a DOS installer cannot take a compressed payload yet; "
-                              "build it without --compress and compress = true");
+  // Whether the manifest asks for compression is known once it is read; a
+  // compressed DOS installer is made from the program with the decoder, and
+  // the manifest is read again for its size.
+  if (manifest.Compress || compress) {
+    program = BareInstaller(platform, true);
+    messages = {};
+    manifest =
+        qvx::pack::ReadManifest(manifestFile, static_cast<int64_t>(program.size()), messages, platform);
+    manifest.Compress = true;
+  }
   for (const std::string& w : messages.Warnings) std::cerr << w << "\n";
   if (!messages.Errors.empty()) {
     for (const std::string& e : messages.Errors) std::cerr << e << "\n";
