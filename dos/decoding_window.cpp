@@ -56,6 +56,17 @@ void SetDecodingWindowByte(uint16_t at, uint8_t b) {
                : "memory");
 }
 
+// One string move inside the window's segment: MOVSB goes forward, a byte
+// at a time, from DS:SI to ES:DI.
+void RepeatInDecodingWindow(uint16_t to, uint16_t from, uint16_t count) {
+  asm volatile(
+      "pushw %%ds\n\tpushw %%es\n\tmovw %w[segment], %%ds\n\tmovw %w[segment], %%es\n\t"
+      "cld\n\trep movsb\n\tpopw %%es\n\tpopw %%ds"
+      : "+S"(from), "+D"(to), "+c"(count)
+      : [segment] "a"(WindowSegment)
+      : "cc", "memory");
+}
+
 void CopyFromDecodingWindow(uint16_t at, uint8_t* to, uint16_t count) {
   dos::CopyFromFar(to, WindowSegment, at, count);
 }

@@ -53,6 +53,9 @@ struct ProgramInput {
 struct LentWindow {
   uint8_t Get(uint32_t at) const { return DecodingWindowByte(static_cast<uint16_t>(at)); }
   void Set(uint32_t at, uint8_t b) { SetDecodingWindowByte(static_cast<uint16_t>(at), b); }
+  void Repeat(uint32_t to, uint32_t from, uint32_t n) {
+    RepeatInDecodingWindow(static_cast<uint16_t>(to), static_cast<uint16_t>(from), static_cast<uint16_t>(n));
+  }
 };
 
 // Each full window into the archive, and into the checksum, a block at a

@@ -6,8 +6,11 @@
 // time from Input and hands each full window to Output.
 //
 // Input has bool Byte(uint8_t& b), false once the stream has no more bytes;
-// Window has uint8_t Get(uint32_t at) and void Set(uint32_t at, uint8_t b)
-// over InflateWindowBytes bytes (InflateWindow, or memory a platform lends);
+// Window has uint8_t Get(uint32_t at), void Set(uint32_t at, uint8_t b) and
+// void Repeat(uint32_t to, uint32_t from, uint32_t n), which copies n bytes
+// forward a byte at a time (so that a copy overlapping its own output
+// repeats it, as deflate means), over InflateWindowBytes bytes
+// (InflateWindow, or memory a platform lends);
 // Output has bool Write(Window& w, uint32_t n), which takes w's first n
 // bytes and is false when they could not be kept, which ends the decoding.
 //
@@ -36,6 +39,9 @@ struct InflateWindow {
   uint8_t Bytes[InflateWindowBytes];
   uint8_t Get(uint32_t at) const { return Bytes[at]; }
   void Set(uint32_t at, uint8_t b) { Bytes[at] = b; }
+  void Repeat(uint32_t to, uint32_t from, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) Bytes[to + i] = Bytes[from + i];
+  }
 };
 
 // The codes of one block, built anew for each: the literal/length code and
@@ -248,11 +254,10 @@ class Decoder {
       if (distance > Produced || !Room(length)) return Fail(InflateDamaged);
       Produced += length;
       uint32_t from = (Position - distance) & (InflateWindowBytes - 1);
-      // Most copies neither wrap round the window nor fill it: those go
-      // byte by byte without a look at either end (forward, so that a copy
-      // overlapping its own output repeats it, as deflate means).
+      // Most copies neither wrap round the window nor fill it: those go in
+      // one step, without a look at either end.
       if (from + length < InflateWindowBytes && Position + length < InflateWindowBytes) {
-        for (uint32_t i = 0; i < length; ++i) Bytes.Set(Position + i, Bytes.Get(from + i));
+        Bytes.Repeat(Position, from, length);
         Position += length;
         continue;
       }

@@ -15,6 +15,9 @@ bool BorrowDecodingWindow();
 void ReturnDecodingWindow();
 uint8_t DecodingWindowByte(uint16_t at);
 void SetDecodingWindowByte(uint16_t at, uint8_t b);
+// Copies count bytes from at to to within the window, forward a byte at a
+// time, so that a copy overlapping its own output repeats it.
+void RepeatInDecodingWindow(uint16_t to, uint16_t from, uint16_t count);
 // Copies count bytes from at into to, in the program's own memory.
 void CopyFromDecodingWindow(uint16_t at, uint8_t* to, uint16_t count);
 
