@@ -15,11 +15,12 @@ all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The sample installer on a scratch drive: C: is $(BUILD)/drive-c, so the temp
-# archive and whatever you install land there and nowhere else.
+# The sample installer on a scratch drive: started in $(BUILD)/drive-c, it
+# has that folder as C:, so the temp archive and whatever you install land
+# there and nowhere else.
 run: all
 	mkdir -p $(BUILD)/drive-c
-	cd $(BUILD)/drive-c && QVX_DRIVE_C="$$PWD" ../qvx-install
+	cd $(BUILD)/drive-c && ../qvx-install
 
 # The end-to-end tests drive pseudo-terminals: each waits for what it
 # expects to see, and its time limit only guards against a hang, so a test

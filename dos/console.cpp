@@ -49,7 +49,7 @@ void ConsoleWrite(uint8_t c) {
       dos::MarkChanged(cell, cell + 2);
       break;
     case PutResult::Scrolled:
-      dos::MarkChanged(0, PageBytes);
+      dos::MarkChanged(0, VideoBytes);
       break;
     case PutResult::Moved:
       break;
@@ -59,8 +59,8 @@ void ConsoleWrite(uint8_t c) {
 }
 
 void ClearScreen() {
-  BlankRows(Page(), 1, PageRows, Screen.Attribute);
-  dos::MarkChanged(0, PageBytes);
+  BlankRows(Page(), 1, ScreenRows, Screen.Attribute);
+  dos::MarkChanged(0, VideoBytes);
   Screen.Column = Screen.Row = 1;
   Screen.CursorMoved = true;
 }

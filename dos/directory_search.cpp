@@ -3,7 +3,6 @@
 // its own transfer area, made current for each call.
 #include "dos/dos_calls.h"
 #include "platform/directories.h"
-#include "platform/process.h"
 
 namespace qvx {
 
@@ -67,7 +66,5 @@ uint16_t FindNextEntry(DirectorySearch& search, FoundEntry& entry) {
 
 // DOS keeps nothing open for a search.
 void EndSearch(DirectorySearch&) {}
-
-String OwnProgramPathOnDrive() { return OwnProgramPath(); }
 
 }  // namespace qvx

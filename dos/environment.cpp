@@ -1,7 +1,6 @@
 #include "dos/environment.h"
 
 #include "dos/dos_calls.h"
-#include "platform/process.h"
 
 namespace qvx {
 
@@ -39,7 +38,7 @@ String dos::EnvironmentValue(const char* name) {
 
 // Behind the environment's last string and its extra zero, DOS 3 and later
 // put a count word and the program's full path.
-String OwnProgramPath() {
+String dos::ProgramPathInEnvironment() {
   uint16_t segment = EnvironmentSegment();
   uint16_t at = 0;
   while (at < EnvironmentMax && dos::FarWord(segment, at) != 0) ++at;

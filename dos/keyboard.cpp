@@ -4,7 +4,7 @@
 #include "dos/screen.h"
 #include "platform/bios_key.h"
 #include "platform/console.h"
-#include "platform/key_decoder.h"
+#include "platform/keyboard_rules.h"
 #include "platform/process.h"
 
 namespace qvx {
@@ -13,72 +13,37 @@ namespace dos {
 
 namespace {
 
-constexpr uint8_t CtrlC = 3;
 constexpr uint16_t StandardInput = 0;
 constexpr uint16_t IsDevice = 0x80;  // IOCTL device information
 constexpr uint16_t IsConsoleInput = 0x01;
 
 bool Piped = false;
-bool BreakPending = false;
-bool EndingOnBreak = false;
 
-// The key that has come in and not yet been taken. Keys enter one at a time
-// (a poll takes one in only once it has found none waiting), so one slot
-// holds what the emulated PC's queue would.
-bool Held = false;
-BiosKey HeldKey;
-bool HalfRead = false;  // a code 0 taken, its scan code still held
-uint8_t EmptyPolls = 0;
-bool InputEnded = false;
+// Keys enter one at a time (a poll takes one in only once it has found none
+// waiting), and the keyboard BIOS keeps its own buffer, so one key holds
+// what the emulated PC's buffer would.
+KeyboardBuffer<1> Keys;
+PipedKeyStream PipedInput;
 
-KeyDecoder Decoder;
-KeyDecoder::Keys Decoded;
-int NextDecoded = 0;
-bool DecoderFinished = false;
-
-void Hold(BiosKey key) {
-  if (key.Code == CtrlC) {
-    RaiseBreak();
-    return;
-  }
-  Held = true;
-  HeldKey = key;
+// The next byte of standard input: it is read one byte at a time, so what
+// this program leaves unread stays for the program it starts.
+int ReadStandardInput() {
+  uint8_t byte = 0;
+  uint16_t got;
+  if (Dos(0x3F00, StandardInput, 1, Offset(&byte), &got) == 0 && got == 1) return byte;
+  return PipedKeyStream::InputEnd;
 }
 
-// The next piped key into the slot, or the end of the input: standard input
-// is read one byte at a time, so what this program leaves unread stays for
-// the program it starts.
 void FetchPiped() {
-  for (;;) {
-    if (NextDecoded < Decoded.Count) {
-      Hold(Decoded.Key[NextDecoded++]);
-      return;
-    }
-    if (DecoderFinished) {
-      InputEnded = true;
-      return;
-    }
-    uint8_t byte;
-    uint16_t got;
-    NextDecoded = 0;
-    if (Dos(0x3F00, StandardInput, 1, Offset(&byte), &got) == 0 && got == 1) {
-      Decoded = Decoder.Feed(byte, 0);
-    } else {
-      // The end, or input that cannot be read: what the decoder holds (a
-      // lone Escape) is the last key.
-      Decoded = Decoder.Finish();
-      DecoderFinished = true;
-    }
-  }
+  BiosKey key;
+  Keys.File(PipedInput.Next(key, [] { return ReadStandardInput(); }), key);
 }
 
-// The keyboard BIOS: the next key without taking it, and taking it.
-bool BiosKeyWaiting(BiosKey& key) {
+// The keyboard BIOS: whether a key waits, and taking it.
+bool BiosKeyWaiting() {
   Registers r;
   r.AX = 0x0100;
-  if (CallKeyboard(r) & ZeroFlag) return false;
-  key = {static_cast<uint8_t>(r.AX), static_cast<uint8_t>(r.AX >> 8)};
-  return true;
+  return !(CallKeyboard(r) & ZeroFlag);
 }
 
 BiosKey BiosTakeKey() {
@@ -87,11 +52,41 @@ BiosKey BiosTakeKey() {
   return {static_cast<uint8_t>(r.AX), static_cast<uint8_t>(r.AX >> 8)};
 }
 
-void DropWaitingKeys() {
-  Held = HalfRead = false;
-  BiosKey key;
-  while (BiosKeyWaiting(key)) BiosTakeKey();
+// A key that has come in through the keyboard BIOS, if any, into the buffer.
+void TakeBiosKey() {
+  if (BiosKeyWaiting()) Keys.Add(BiosTakeKey());
 }
+
+void DropBiosKeys() {
+  while (BiosKeyWaiting()) BiosTakeKey();
+}
+
+// The keyboard rules' key source on DOS: the keyboard BIOS, or standard
+// input when it is not the console.
+struct DosKeys {
+  static bool Paced() { return Piped; }
+  // Every key call shows the screen first, so the screen is already shown
+  // when the program waits.
+  static void PollBreak() {
+    dos::Present();
+    dos::PollBreak();
+  }
+  static void Present() {}
+  static void Fetch() { FetchPiped(); }
+  static void TakeArrived() { TakeBiosKey(); }
+  // DOS waits busy: there is nothing else to run, and the next poll asks the
+  // keyboard BIOS again.
+  static void Idle() {}
+  static void AwaitArrival() {}
+  static void WaitForKey() {
+    if (Piped)
+      FetchPiped();
+    else
+      Keys.Add(BiosTakeKey());
+    dos::PollBreak();
+  }
+  static void HonourBreak() { dos::HonourBreak(); }
+};
 
 }  // namespace
 
@@ -110,17 +105,13 @@ void PollBreak() {
 }
 
 void RaiseBreak() {
-  DropWaitingKeys();
-  Held = true;
-  HeldKey = BiosKey{0, 0};
-  BreakPending = true;
+  DropBiosKeys();
+  Keys.RaiseBreak();
 }
 
 void HonourBreak() {
-  if (!BreakPending || EndingOnBreak) return;
-  EndingOnBreak = true;
-  BreakPending = false;
-  DropWaitingKeys();
+  if (!Keys.TakeBreak()) return;
+  DropBiosKeys();
   ConsoleWrite('^');
   ConsoleWrite('C');
   ConsoleNewLine();
@@ -129,63 +120,14 @@ void HonourBreak() {
 
 }  // namespace dos
 
-using namespace dos;
-
 bool KeyWaiting() {
-  Present();
-  PollBreak();
-  if (Held) {
-    EmptyPolls = 0;
-    return true;
-  }
-  if (!Piped) {
-    BiosKey key;
-    if (!BiosKeyWaiting(key)) return false;
-    BiosTakeKey();
-    Hold(key);
-    return true;
-  }
-  if (EmptyPolls < 255) ++EmptyPolls;
-  if (InputEnded) {
-    // Nothing more can come: a program that keeps waiting gets Ctrl-Break.
-    if (EmptyPolls < 2) return false;
-    RaiseBreak();
-    return true;
-  }
-  // This poll has answered no; only now may the next piped key come in.
-  FetchPiped();
-  // The poll that finds the input ended counts as the first empty one.
-  if (InputEnded) EmptyPolls = 1;
-  return false;
+  dos::DosKeys source;
+  return KeyWaitingRule(dos::Keys, source);
 }
 
 uint8_t TakeKey() {
-  Present();
-  PollBreak();
-  HonourBreak();
-  while (!Held) {
-    if (!Piped)
-      Hold(BiosTakeKey());
-    else if (InputEnded)
-      RaiseBreak();
-    else
-      FetchPiped();
-    PollBreak();
-  }
-  HonourBreak();
-  EmptyPolls = 0;
-  if (HalfRead) {
-    HalfRead = false;
-    Held = false;
-    return HeldKey.Scan;
-  }
-  if (HeldKey.Code == 0) {
-    // The scan code stays for the next call, as a DOS program reads it.
-    HalfRead = true;
-    return 0;
-  }
-  Held = false;
-  return HeldKey.Code;
+  dos::DosKeys source;
+  return TakeKeyRule(dos::Keys, source);
 }
 
 }  // namespace qvx

@@ -1,9 +1,12 @@
-// Starting another program with DOS's EXEC, and the end.
+// The program's own path, starting another program with DOS's EXEC, and the
+// end.
 #include "platform/process.h"
 
 #include "dos/dos_calls.h"
+#include "dos/environment.h"
 #include "dos/program.h"
 #include "dos/screen.h"
+#include "dos/transfer_buffer.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
@@ -65,6 +68,11 @@ uint16_t Exec(const char* program, ExecBlock& block) {
 
 }  // namespace
 
+String OwnProgramPath() { return dos::ProgramPathInEnvironment(); }
+
+// A DOS program always lies on a drive.
+String OwnProgramPathOnDrive() { return OwnProgramPath(); }
+
 void StartProgram(const String& path, const Text<126>& commandLine) {
   // A program start takes 79 characters; a longer path cut there could name
   // some other program, so it names none and the start fails.
@@ -83,6 +91,7 @@ void StartProgram(const String& path, const Text<126>& commandLine) {
   uint16_t ds = dos::ProgramSegment();
   ExecBlock block = {0, dos::Offset(tail), ds, dos::Offset(emptyFcb), ds, dos::Offset(emptyFcb), ds};
 
+  dos::ReleaseTransferBuffer();
   if (uint16_t code = ShrinkMemoryBlock()) {
     SetIoError(code);
     return;

@@ -12,17 +12,9 @@ constexpr uint16_t StandardOutput = 1;
 
 }  // namespace
 
-uint16_t PendingIoError = 0;
+void SetIoError(uint16_t code) { PendIoError(code); }
 
-void SetIoError(uint16_t code) {
-  if (PendingIoError == 0) PendingIoError = code;
-}
-
-uint16_t TakeIoResult() {
-  uint16_t code = PendingIoError;
-  PendingIoError = 0;
-  return code;
-}
+uint16_t TakeIoResult() { return ClearIoError(); }
 
 // The screen is shown and dumped first, so that the line, on a console,
 // appears below the program's last output.

@@ -6,6 +6,59 @@
     .section .text.start, "ax"
     .global _start
 _start:
+    /* A file cut short into its own image (an interrupted download): DOS
+       loads whatever part of the image the file holds and starts it, so the
+       rest of the program is not there to run. Before anything else, with
+       this code and the program segment prefix alone, the file's length
+       (its path follows the environment strings, DOS 3 and later) is held
+       to the length the header declares; a shorter file stops with 100 and
+       the usual failure line. A file that cannot be opened or measured
+       goes on: its own reads will fail where they would. */
+    movw 0x2C, %ax              /* DS is the PSP: the environment's segment */
+    movw %ax, %ds
+    xorw %si, %si
+1:  cmpb $0, (%si)              /* an empty string ends the environment */
+    je 3f
+2:  lodsb
+    testb %al, %al
+    jnz 2b
+    jmp 1b
+3:  cmpw $1, 1(%si)             /* the count of strings after it: the path */
+    jb ImageWhole
+    leaw 3(%si), %dx
+    movw $0x3D00, %ax           /* open for reading */
+    int $0x21
+    jc ImageWhole
+    movw %ax, %bx
+    movw $0x4202, %ax           /* the position at the end: the length */
+    xorw %cx, %cx
+    xorw %dx, %dx
+    int $0x21
+    pushw %dx
+    pushw %ax
+    pushfw
+    movb $0x3E, %ah             /* close */
+    int $0x21
+    popfw
+    popl %eax
+    jc ImageWhole
+    cmpl $FileBytes, %eax
+    jae ImageWhole
+    movw %cs, %ax
+    movw %ax, %ds
+    movw $0x4000, %ax           /* the failure line on standard output */
+    movw $1, %bx
+    movw $ImageShortLineEnd - ImageShortLine, %cx
+    movw $ImageShortLine, %dx
+    int $0x21
+    movw $0x4C64, %ax           /* and the end with code 100 */
+    int $0x21
+/* The place it names is the installer's own start, as on Linux. */
+ImageShortLine:
+    .ascii "Runtime error 100 at 0101:0001.\r\n"
+ImageShortLineEnd:
+
+ImageWhole:
     movw %cs, %ax
     cli
     movw %ax, %ss

@@ -15,7 +15,7 @@ constexpr uint16_t InputStatusPort = 0x3DA;
 
 // Whoever asks for the page may write anywhere in it.
 uint8_t* TextVideoMemory() {
-  dos::MarkChanged(0, PageBytes);
+  dos::MarkChanged(0, VideoBytes);
   return dos::Screen.Cells;
 }
 

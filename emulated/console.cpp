@@ -11,8 +11,6 @@ namespace qvx {
 
 namespace {
 
-static_assert(PageBytes == VideoBytes);
-
 ConsolePage Page(Machine& pc) { return {pc.Video, &pc.CursorColumn, &pc.CursorRow}; }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -64,16 +65,36 @@ void GuardStandardDescriptors() {
   }
 }
 
+int OpenNamedFile(const char* path, int flags, const char*& why) {
+  constexpr const char* Fifo = "it is a FIFO or a socket, which is never written to or waited on";
+  int fd = open(path, flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    why = errno == ENXIO ? Fifo : std::strerror(errno);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    why = Fifo;
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    why = std::strerror(errno);
+  } else {
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
 void StartDiagnostics(const char* logFile) {
   LogFd = STDERR_FILENO;
   if (!logFile || !*logFile) return;
-  int fd = open(logFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
+  const char* why = nullptr;
+  int fd = OpenNamedFile(logFile, O_APPEND, why);
   if (fd >= 0) {
     LogFd = fd;
     return;
   }
   MessageLine line;
-  line.Add("QVX_LOG: cannot open ").Add(logFile).Add(": ").Add(std::strerror(errno));
+  line.Add("QVX_LOG: cannot open ").Add(logFile).Add(": ").Add(why);
   line.Add("; these lines go to standard error");
   Diagnose(line);
 }

@@ -14,6 +14,12 @@ namespace qvx {
 // was meant for them. First thing at start, before any other open.
 void GuardStandardDescriptors();
 
+// Opens the file that a variable names (QVX_LOG, QVX_SCREEN_DUMP) for
+// writing, created when missing, with flags besides (O_APPEND, O_TRUNC),
+// without ever waiting: a FIFO or a socket is refused, read at its other end
+// or not. Returns the descriptor, or -1 with why set to the reason.
+int OpenNamedFile(const char* path, int flags, const char*& why);
+
 // Where the lines go: the file logFile names, opened for appending (created
 // when missing), or standard error when it is null or empty. A log file
 // that cannot be opened is said so on standard error, where the lines then

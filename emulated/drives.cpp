@@ -268,8 +268,16 @@ void MapDrivesFromEnvironment() {
     if (IsDosLetter(letter) && s[PrefixLength + 1] == '=' && s[PrefixLength + 2] != '\0')
       MapDrive(static_cast<char>(letter), s + PrefixLength + 2);
   }
-  if (!DriveMapped('C')) MapDrive('C', "/");
-  StartInWorkingDirectory(DriveOf('C'));
+  // Unmapped, C: is the folder the program starts in, as a DOS emulator
+  // mounts it: a destination typed as C:\GAME stays inside it. The host root
+  // is C: only when asked for (QVX_DRIVE_C=/). A working directory the host
+  // cannot name (removed meanwhile) leaves C: unmapped, so every path on it
+  // is an invalid drive and nothing is written anywhere else.
+  if (!DriveMapped('C')) {
+    char cwd[HostPathMax];
+    if (getcwd(cwd, sizeof cwd) && cwd[0] == '/') MapDrive('C', cwd);
+  }
+  if (DriveMapped('C')) StartInWorkingDirectory(DriveOf('C'));
 }
 
 bool DriveMapped(char letter) { return IsDosLetter(static_cast<uint8_t>(letter)) && DriveOf(letter).Mapped; }

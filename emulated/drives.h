@@ -1,5 +1,6 @@
 // How DOS drives and names meet the host's directories: QVX_DRIVE_x maps a
-// letter to a host directory (C: is the host root without a setting), names
+// letter to a host directory (C: is the working directory at start without a
+// setting, the host root only when mapped to it), names
 // are looked up case-insensitively, and each drive keeps its own current
 // directory. The drive table is part of the machine, so a reset machine has
 // no drive mapped and C: current.
@@ -8,17 +9,15 @@
 #include <cstdint>
 
 #include "emulated/machine.h"
+#include "platform/path_expansion.h"
 #include "platform/text.h"
 
 namespace qvx {
 
-// The longest current directory below a root that still fits a DOS path
-// behind "C:\".
-constexpr int DriveDirectoryMax = 252;
-
 // Forgets every mapping, then maps the drives that the environment names.
-// C: defaults to "/"; its current directory is the host working directory
-// when that lies inside C:'s directory, otherwise its root.
+// C: defaults to the host working directory (its current directory then its
+// root); mapped, its current directory is the host working directory when
+// that lies inside C:'s directory, otherwise its root.
 void MapDrivesFromEnvironment();
 // Maps one drive (letter A-Z, either case) to a host directory, current
 // directory its root; for tests and the environment. An empty hostDir unmaps
@@ -66,5 +65,18 @@ uint16_t SetDriveDirectory(char letter, const char* hostPath);
 // The host directory that the DOS current directory names; for a started
 // program's working directory.
 void CurrentHostDirectory(char* hostPath);
+
+// The DOS attributes of host files: a file without its owner-write bit is
+// read-only (not written, emptied or erased, 5, even when the process runs
+// as root), a name with a leading dot is hidden, and a file with an execute
+// bit is a program whatever its name (FoundEntry::Program).
+
+// The executable's own name when it lies in no mapped drive, or too deep in
+// one for a file name: "@:\" and its file name, which OwnProgramPath gives.
+// True, with hostPath set to the executable, when name is that name (case
+// ignored, perhaps cut to a file name). OwnProgramPathOnDrive first maps the
+// last free letter from Z: down to D: onto the executable's host directory
+// and names it there ("Z:\QVX-INFO.EXE").
+bool OwnProgramHostPath(const uint8_t* name, int length, char* hostPath);
 
 }  // namespace qvx

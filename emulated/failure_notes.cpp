@@ -28,12 +28,16 @@ struct Failure {
   bool HasOp = false;
   FileOp Op = FileOp::Open;
   bool ParentMissing = false;  // a directory above the name is missing
+  bool HeldBackWrite = false;  // a held-back write, failed after its call
   MessageLine Line;            // what failed where, and why
   MessageLine Reason;          // why alone
 };
 
 OperationScope* Current = nullptr;
 Failure Last;
+// The reason of a refusal the layer makes for a rule of its own, while it
+// is being noted.
+const char* Refusal = nullptr;
 
 const char* Verb(FileOp op) {
   switch (op) {
@@ -211,7 +215,8 @@ bool HandleHostPath(int handle, char* host) {
   return true;
 }
 
-void Describe(Failure& f, const OperationScope& s, int hostError) {
+// op: what the call did that failed, the scope's own operation unless said.
+void Describe(Failure& f, const OperationScope& s, int hostError, FileOp op) {
   // The name as the user would write it: a name given to the call is made
   // full, a handle's name stays as it was bound, since the current directory
   // may have changed since.
@@ -232,10 +237,12 @@ void Describe(Failure& f, const OperationScope& s, int hostError) {
     dos = ExpandPath(dos);
     haveHost = ResolveDosPath(dos.Chars, dos.Size(), false, host) == 0;
   }
-  f.Line.Add("cannot ").Add(Verb(s.Op)).Add(" ").AddDos(dos.Chars, dos.Size());
+  f.Line.Add("cannot ").Add(Verb(op)).Add(" ").AddDos(dos.Chars, dos.Size());
   if (haveHost) f.Line.Add(" (").Add(host).Add(")");
 
-  if (hostError != 0) {
+  if (Refusal) {
+    f.Reason.Add(Refusal);
+  } else if (hostError != 0) {
     f.Reason.Add(std::strerror(hostError));
   } else if (s.Handle < 0 && !own && (f.Code == FileNotFound || f.Code == PathNotFound)) {
     ExplainPath(f, dos);
@@ -259,9 +266,13 @@ OperationScope::OperationScope(FileOp op, const uint8_t* name, int length, int h
 OperationScope::~OperationScope() { Current = Outer; }
 
 void SetHostIoError(uint16_t code, int hostError) {
-  if (PendingIoError != 0 || code == 0) return;
-  PendingIoError = code;
-  NoteFailure(code, hostError);
+  if (PendIoError(code)) NoteFailure(code, hostError);
+}
+
+void RefuseAccess(const char* why) {
+  Refusal = why;
+  SetHostIoError(AccessDenied, 0);
+  Refusal = nullptr;
 }
 
 void NoteFailure(uint16_t code, int hostError) {
@@ -275,10 +286,30 @@ void NoteFailure(uint16_t code, int hostError) {
   }
   Last.HasOp = true;
   Last.Op = Current->Op;
-  Describe(Last, *Current, hostError);
+  Describe(Last, *Current, hostError, Current->Op);
 }
 
 void FailureTaken() { Last.Pending = false; }
+
+void NoteHeldBackWriteFailed(int handle) {
+  if (!Last.Pending) return;
+  Last.HeldBackWrite = true;
+  // Found at the file's close, it is the file's write that failed.
+  if (Current && Current->Handle == handle && Current->Op != FileOp::Write) {
+    uint16_t code = Last.Code;
+    Last = Failure{};
+    Last.Pending = Last.Noted = Last.HeldBackWrite = true;
+    Last.Code = code;
+    Last.HasOp = true;
+    Last.Op = FileOp::Write;
+    Describe(Last, *Current, 0, FileOp::Write);
+  }
+}
+
+CallSite StopSite(CallSite site) {
+  bool heldBack = Last.Pending && Last.HeldBackWrite && LastWriteSite.Unit != 0;
+  return heldBack ? LastWriteSite : site;
+}
 
 void DiagnoseStop(uint16_t code, CallSite site) {
   MessageLine line;
@@ -313,6 +344,17 @@ void NoteShortPayload(const FileName& name, int32_t bytes, int64_t needed) {
   Last.Line.Add(" of payload, but the package's files need ");
   Last.Line.AddNumber(needed).Add(
       ": the installer is cut short (an incomplete download?); nothing was installed");
+}
+
+void NoteCutArchive(const FileName& name) {
+  if (!Last.Pending) return;
+  String dos = ExpandPath(String(name));
+  Last.Line = MessageLine();
+  Last.Line.AddDos(dos.Chars, dos.Size());
+  AddHostOf(Last.Line, dos.Chars, dos.Size());
+  Last.Line.Add(
+      " ends before the package's files: it was cut after it was checked (by another program?); the files "
+      "unpacked so far stay");
 }
 
 void NoteDamagedPayload(const FileName& name, uint32_t found, uint32_t built) {

@@ -45,9 +45,19 @@ class OperationScope {
 // Sets the pending code (the first since the last check wins) with the host's
 // error number that caused it.
 void SetHostIoError(uint16_t code, int hostError);
+// Refuses the call under way with access denied (5) for a reason of the
+// layer's own, which the diagnostic line gives as it stands.
+void RefuseAccess(const char* why);
 // Notes the failure whose code has just become the pending one; the host
 // error is 0 when the layer itself refused.
 void NoteFailure(uint16_t code, int hostError);
+// The failure pending now is a write that the layer held back and could not
+// make after its call had returned: a stop names the last write call
+// checked, where a program writing at once would have stopped. handle is the
+// file's.
+void NoteHeldBackWriteFailed(int handle);
+// The place that a stop at site names.
+CallSite StopSite(CallSite site);
 // The pending failure was taken by its caller, handled rather than stopped at.
 void FailureTaken();
 // The diagnostic line of a runtime-error stop: the code and place, and what

@@ -12,15 +12,16 @@
 #include "emulated/failure_notes.h"
 #include "emulated/host_errors.h"
 #include "emulated/host_transfers.h"
+#include "emulated/own_temp_files.h"
+#include "emulated/planted_links.h"
 #include "platform/dos_names.h"
+#include "platform/file_rules.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
 
 namespace qvx {
 
 namespace {
-
-constexpr uint8_t EndOfFile = 26;
 
 void SetHostError(HostOp op) { SetHostIoError(DosErrorFromHost(errno, op), errno); }
 
@@ -49,6 +50,23 @@ mode_t CreationMode(const char* host) {
 // when the host would let the process write anyway (as root).
 bool ReadOnly(const struct stat& st) { return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR); }
 
+constexpr const char* NotRegular =
+    "it is no regular file (a FIFO, a socket or a device), which is never written or waited on";
+constexpr const char* OthersTemp =
+    "another user owns it, and a temp file is only ever one that the running user owns";
+
+// False, with the call refused, when the name is one of the run's temp files
+// and st is not the file the run wrote there.
+bool StillOurTemp(const FileName& name, const struct stat& st) {
+  if (IsOwnTempFile(name, st)) return true;
+  RefuseAccess(NotOurTemp);
+  return false;
+}
+
+// Opened without waiting: a FIFO's open would wait for its other end. The
+// descriptor waits again as usual from here on.
+bool WaitAsUsual(int fd) { return fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0; }
+
 // An existing file for reading; the program's own "@:\" name is understood
 // here and nowhere else, since its file is only ever read.
 int OpenExisting(const FileName& name) {
@@ -60,7 +78,7 @@ int OpenExisting(const FileName& name) {
       return -1;
     }
   }
-  int fd = open(host, O_RDONLY | O_CLOEXEC);
+  int fd = open(host, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     SetHostError(HostOp::Other);
     return -1;
@@ -71,16 +89,78 @@ int OpenExisting(const FileName& name) {
     SetIoError(AccessDenied);
     return -1;
   }
+  if (!StillOurTemp(name, st)) {
+    close(fd);
+    return -1;
+  }
+  if (!WaitAsUsual(fd)) {
+    close(fd);
+    SetHostError(HostOp::Other);
+    return -1;
+  }
   NoteOpened(fd, st, false, false);
   return fd;
 }
 
+// The existing file at a name about to be emptied, opened without waiting and
+// without following a link at the name; a link there is followed only when
+// it is not one planted by another user (never for a temp file of the
+// program's own). -1 with the call refused or failed.
+int OpenToEmpty(const char* host, int access, bool ownTemp) {
+  int flags = access | O_CLOEXEC | O_NONBLOCK;
+  int fd = open(host, flags | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP) {
+    if (ownTemp) {
+      SetIoError(AccessDenied);
+      return -1;
+    }
+    if (PlantedLink(host)) {
+      RefuseAccess(PlantedLinkReason);
+      return -1;
+    }
+    fd = open(host, flags);
+  }
+  if (fd >= 0) return fd;
+  // A FIFO that nobody reads cannot be opened for writing without waiting.
+  struct stat st;
+  if (errno == ENXIO && stat(host, &st) == 0 && !S_ISREG(st.st_mode))
+    RefuseAccess(NotRegular);
+  else
+    SetHostError(HostOp::Other);
+  return -1;
+}
+
+// A temp file is never one that others may write into meanwhile.
+constexpr mode_t OthersWrite = S_IWGRP | S_IWOTH;
+
+// Whether the existing file just opened at fd may be emptied and written,
+// st set to its status: a regular file without the read-only attribute,
+// and for a temp file of the program's own one that no other name shares
+// and the running user owns, which others may write no longer. Otherwise
+// the call is refused or failed. The descriptor waits as usual from here on.
+bool MayEmpty(int fd, struct stat& st, bool ownTemp) {
+  const char* refusal = nullptr;
+  bool refused = fstat(fd, &st) != 0 || ReadOnly(st);
+  if (!refused && !S_ISREG(st.st_mode)) refusal = NotRegular;
+  if (!refused && !refusal && ownTemp && st.st_nlink != 1) refused = true;
+  if (!refused && !refusal && ownTemp && st.st_uid != geteuid()) refusal = OthersTemp;
+  if (refusal) RefuseAccess(refusal);
+  if (refused) SetIoError(AccessDenied);
+  if (refused || refusal) return false;
+  bool ready = WaitAsUsual(fd);
+  if (ready && ownTemp && (st.st_mode & OthersWrite))
+    ready = fchmod(fd, st.st_mode & 07777 & ~OthersWrite) == 0;
+  if (!ready) SetHostError(HostOp::Other);
+  return ready;
+}
+
 // A new file, or an existing one emptied. The existing one is opened before
 // its attribute is looked at, so the check and the truncation act on the same
-// file. A temp file of the program's own is opened without following a link
-// at its name and must be a file no other name shares: its bytes are the
-// program's to throw away, and nothing else may be emptied or written in its
-// place, whatever changes at the name between the two opens.
+// file, and only a regular file is emptied and written. A temp file of the
+// program's own is opened without following a link at its name, must be a
+// file no other name shares and that the running user owns: its bytes are
+// the program's to throw away, and nothing else may be emptied or written in
+// its place, whatever changes at the name between the two opens.
 int CreateEmptied(const FileName& name, int access, bool ownTemp) {
   // Every file's bytes are on the host before the next file is made.
   WriteOutAllFiles();
@@ -90,75 +170,46 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
     return -1;
   }
   // O_EXCL never follows a link at the name, not even a dangling one.
-  int fd = open(host, access | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(host));
+  int fd =
+      open(host, access | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(host) & ~(ownTemp ? OthersWrite : 0));
   struct stat st;
   if (fd >= 0) {
-    if (fstat(fd, &st) == 0) NoteOpened(fd, st, true, true);
+    if (fstat(fd, &st) == 0) {
+      NoteOpened(fd, st, true, true);
+      if (ownTemp) NoteOwnTempFile(name, st);
+    }
     return fd;
   }
   if (errno != EEXIST) {
     SetHostError(HostOp::Other);
     return -1;
   }
-  fd = open(host, access | O_CLOEXEC | (ownTemp ? O_NOFOLLOW | O_NONBLOCK : 0));
-  if (fd < 0) {
-    if (ownTemp && errno == ELOOP)
-      SetIoError(AccessDenied);
-    else
-      SetHostError(HostOp::Other);
-    return -1;
-  }
-  bool refused = fstat(fd, &st) != 0 || ReadOnly(st);
-  if (ownTemp && !refused) refused = !S_ISREG(st.st_mode) || st.st_nlink != 1;
-  if (refused) {
+  fd = OpenToEmpty(host, access, ownTemp);
+  if (fd < 0) return -1;
+  if (!MayEmpty(fd, st, ownTemp)) {
     close(fd);
-    SetIoError(AccessDenied);
     return -1;
   }
-  if (ownTemp && fcntl(fd, F_SETFL, 0) != 0) {
-    close(fd);
-    SetHostError(HostOp::Other);
-    return -1;
-  }
-  if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+  if (ftruncate(fd, 0) != 0) {
     close(fd);
     SetHostError(HostOp::Write);
     return -1;
   }
   NoteOpened(fd, st, true, true);
+  if (ownTemp) NoteOwnTempFile(name, st);
   return fd;
-}
-
-bool Opened(int handle) {
-  if (handle >= 0) return true;
-  SetIoError(InvalidHandle);
-  return false;
 }
 
 void WriteAll(int fd, const uint8_t* p, int64_t n) {
   if (uint16_t code = WriteFile(fd, p, n)) SetIoError(code);
 }
 
-// Delayed write errors of some file systems only surface here.
-void CloseHandle(int& handle) {
-  NoteClosing(handle);
+// Delayed write errors of some file systems only surface here. The last
+// ownBytes written belong to the close itself.
+void CloseHandle(int& handle, int64_t ownBytes = 0) {
+  NoteClosing(handle, ownBytes);
   if (close(handle) != 0 && errno != EINTR) SetHostError(HostOp::Write);
   handle = -1;
-}
-
-// A file opened again lets go of what it had open first, as on DOS.
-void Bind(RecordFile& f, const FileName& name, uint16_t recordSize) {
-  if (f.Handle >= 0) CloseHandle(f.Handle);
-  f.Name = name;
-  f.RecordSize = recordSize == 2 ? 2 : 1;
-}
-
-void Bind(CharFile& f, const FileName& name, bool writing) {
-  if (f.Handle >= 0) CloseHandle(f.Handle);
-  f.Name = name;
-  f.Writing = writing;
-  f.AtEnd = false;
-  f.Fill = f.Next = 0;
 }
 
 void EraseByName(const FileName& name) {
@@ -170,6 +221,8 @@ void EraseByName(const FileName& name) {
   struct stat st;
   if (fstatat(AT_FDCWD, host, &st, AT_SYMLINK_NOFOLLOW) != 0) {
     SetHostError(HostOp::Other);
+  } else if (!StillOurTemp(name, st)) {
+    return;
   } else if (S_ISDIR(st.st_mode) || ReadOnly(st)) {
     SetIoError(AccessDenied);
   } else if (unlink(host) != 0) {
@@ -177,29 +230,47 @@ void EraseByName(const FileName& name) {
   }
 }
 
+// The handle calls that the text-file rules use: a text file's refill reads
+// ahead, and a created text file is only written.
+struct HostHandles {
+  static int OpenExisting(const FileName& name) { return qvx::OpenExisting(name); }
+  static int CreateEmptied(const FileName& name) { return qvx::CreateEmptied(name, O_WRONLY, false); }
+  static int32_t Read(int fd, uint8_t* buffer, int32_t count) {
+    int64_t done = 0;
+    if (uint16_t code = ReadFile(fd, buffer, count, done, true)) {
+      SetIoError(code);
+      return -1;
+    }
+    return static_cast<int32_t>(done);
+  }
+  static void WriteAll(int fd, const uint8_t* buffer, int32_t count) { qvx::WriteAll(fd, buffer, count); }
+  static void Close(int& fd, int32_t closeBytes) { CloseHandle(fd, closeBytes); }
+};
+using TextFiles = CharFileRules<HostHandles>;
+
 }  // namespace
 
 void OpenRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
   OperationScope scope = Naming(FileOp::Open, name);
-  Bind(f, name, recordSize);
+  BindRecordFile<HostHandles>(f, name, recordSize);
   f.Handle = OpenExisting(name);
 }
 
 void CreateRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
   OperationScope scope = Naming(FileOp::Create, name);
-  Bind(f, name, recordSize);
+  BindRecordFile<HostHandles>(f, name, recordSize);
   f.Handle = CreateEmptied(name, O_RDWR, false);
 }
 
 void CreateTempRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
   OperationScope scope = Naming(FileOp::Create, name);
-  Bind(f, name, recordSize);
+  BindRecordFile<HostHandles>(f, name, recordSize);
   f.Handle = CreateEmptied(name, O_RDWR, true);
 }
 
 void SeekLongRecord(RecordFile& f, int64_t n) {
   OperationScope scope = Doing(FileOp::Seek, f);
-  if (!Opened(f.Handle)) return;
+  if (!FileOpen(f.Handle)) return;
   if (!SetFilePosition(f.Handle, n * f.RecordSize)) SetHostError(HostOp::Other);
 }
 
@@ -211,7 +282,7 @@ void SeekRecord(RecordFile& f, int32_t n) {
 
 int64_t LongRecordCount(RecordFile& f) {
   OperationScope scope = Doing(FileOp::Read, f);
-  if (!Opened(f.Handle)) return 0;
+  if (!FileOpen(f.Handle)) return 0;
   int64_t size;
   if (!FileSize(f.Handle, size)) {
     SetHostError(HostOp::Other);
@@ -224,7 +295,7 @@ int32_t RecordCount(RecordFile& f) { return static_cast<int32_t>(LongRecordCount
 
 int32_t RecordPosition(RecordFile& f) {
   OperationScope scope = Doing(FileOp::Read, f);
-  if (!Opened(f.Handle)) return 0;
+  if (!FileOpen(f.Handle)) return 0;
   int64_t at;
   if (!FilePosition(f.Handle, at)) {
     SetHostError(HostOp::Other);
@@ -235,7 +306,7 @@ int32_t RecordPosition(RecordFile& f) {
 
 bool RecordFileAtEnd(RecordFile& f) {
   OperationScope scope = Doing(FileOp::Read, f);
-  if (!Opened(f.Handle)) return true;
+  if (!FileOpen(f.Handle)) return true;
   int64_t at, size;
   if (!FilePosition(f.Handle, at) || !FileSize(f.Handle, size)) {
     SetHostError(HostOp::Other);
@@ -247,30 +318,25 @@ bool RecordFileAtEnd(RecordFile& f) {
 void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
   OperationScope scope = Doing(FileOp::Read, f);
   if (got) *got = 0;
-  if (!Opened(f.Handle)) return;
+  if (!FileOpen(f.Handle)) return;
   int64_t want = count > 0 ? int64_t{count} * f.RecordSize : 0;
   int64_t have = 0;
   if (uint16_t code = ReadFile(f.Handle, static_cast<uint8_t*>(buffer), want, have, false)) {
     SetIoError(code);
     return;
   }
-  auto records = static_cast<int32_t>(have / f.RecordSize);
-  if (got) {
-    *got = records;
-  } else if (count < 0 || records < count) {
-    SetIoError(ShortRead);
-  }
+  CountRecordsRead(count, have, f.RecordSize, got);
 }
 
 void WriteRecords(RecordFile& f, const void* buffer, int32_t count) {
   OperationScope scope = Doing(FileOp::Write, f);
-  if (!Opened(f.Handle)) return;
+  if (!FileOpen(f.Handle)) return;
   if (count > 0) WriteAll(f.Handle, static_cast<const uint8_t*>(buffer), int64_t{count} * f.RecordSize);
 }
 
 void CloseFile(RecordFile& f) {
   OperationScope scope = Doing(FileOp::Close, f);
-  if (Opened(f.Handle)) CloseHandle(f.Handle);
+  if (FileOpen(f.Handle)) CloseHandle(f.Handle);
 }
 
 void EraseFile(RecordFile& f) {
@@ -286,6 +352,8 @@ void RenameFile(RecordFile& f, const FileName& newName) {
       SetIoError(code);
       return;
     }
+    struct stat st;
+    if (lstat(from, &st) == 0 && !StillOurTemp(f.Name, st)) return;
   }
   // What fails from here on is the new name.
   OperationScope scope = Naming(FileOp::RenameTo, newName);
@@ -319,52 +387,22 @@ void RenameFile(RecordFile& f, const FileName& newName) {
 
 void OpenCharFile(CharFile& f, const FileName& name) {
   OperationScope scope = Naming(FileOp::Open, name);
-  Bind(f, name, false);
-  f.Handle = OpenExisting(name);
+  TextFiles::Open(f, name);
 }
 
 void CreateCharFile(CharFile& f, const FileName& name) {
   OperationScope scope = Naming(FileOp::Create, name);
-  Bind(f, name, true);
-  f.Handle = CreateEmptied(name, O_WRONLY, false);
+  TextFiles::Create(f, name);
 }
 
 uint8_t RefillAndReadChar(CharFile& f) {
   OperationScope scope = Doing(FileOp::Read, f);
-  if (!Opened(f.Handle)) return EndOfFile;
-  if (f.Writing) {
-    SetIoError(AccessDenied);
-    return EndOfFile;
-  }
-  if (f.Next >= f.Fill) {
-    if (f.AtEnd) return EndOfFile;
-    int64_t done = 0;
-    if (uint16_t code = ReadFile(f.Handle, f.Buffer, CharBufferSize, done, true)) {
-      SetIoError(code);
-      return EndOfFile;
-    }
-    if (done == 0) {
-      f.AtEnd = true;
-      return EndOfFile;
-    }
-    f.Fill = static_cast<uint16_t>(done);
-    f.Next = 0;
-  }
-  return f.Buffer[f.Next++];
+  return TextFiles::RefillAndRead(f);
 }
 
 void WriteCharAndFlush(CharFile& f, uint8_t byte) {
   OperationScope scope = Doing(FileOp::Write, f);
-  if (!Opened(f.Handle)) return;
-  if (!f.Writing) {
-    SetIoError(AccessDenied);
-    return;
-  }
-  f.Buffer[f.Fill++] = byte;
-  if (f.Fill == CharBufferSize) {
-    WriteAll(f.Handle, f.Buffer, f.Fill);
-    f.Fill = 0;
-  }
+  TextFiles::WriteAndFlush(f, byte);
 }
 
 int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) {
@@ -379,10 +417,7 @@ int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) {
 
 void CloseFile(CharFile& f) {
   OperationScope scope = Doing(FileOp::Close, f);
-  if (!Opened(f.Handle)) return;
-  if (f.Writing && f.Fill > 0) WriteAll(f.Handle, f.Buffer, f.Fill);
-  f.Fill = f.Next = 0;
-  CloseHandle(f.Handle);
+  TextFiles::Close(f);
 }
 
 void EraseFile(CharFile& f) {

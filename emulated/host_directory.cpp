@@ -26,9 +26,10 @@ constexpr int NameAt = 19;
 // ASCII; the glyphs that the control codes and 127 show are no name's
 // characters.
 int NextDosCode(const uint8_t* host, int n, uint8_t& code) {
-  uint32_t cp;
-  int length = DecodeUtf8(host, n, cp);
-  if (length == 0) return 0;
+  Utf8Character character = DecodeUtf8(host, n);
+  if (character.Fault != Utf8Fault::None) return 0;
+  uint32_t cp = character.CodePoint;
+  int length = character.Length;
   if (cp < 0x80) {
     code = static_cast<uint8_t>(cp);
     return 1;

@@ -1,5 +1,6 @@
 #include "emulated/host_transfers.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -7,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "emulated/failure_notes.h"
 #include "emulated/host_errors.h"
+#include "emulated/machine.h"
 #include "emulated/write_room.h"
 #include "platform/runtime_error.h"
 
@@ -28,7 +31,11 @@ struct File {
   bool Open;    // opened by the layer and not yet closed
   bool Direct;  // read and written as the calls come, at the host's position
   bool Writable;
-  bool NoRoom;  // a write found no certain room: none is held back again
+  bool NoRoom;     // a write found no certain room: none is held back again
+  bool NoReserve;  // the file system reserves no room ahead (fallocate)
+  // A held-back write that failed: its code. Nothing is written to the file
+  // after it, so that the disk keeps a clean prefix of what was written.
+  uint16_t Failed;
   dev_t Device;
   ino_t Inode;
   uid_t Owner;
@@ -43,6 +50,8 @@ struct File {
   // A signal handler writes them out, so they are filled before they count.
   int64_t PendingStart;
   volatile int64_t PendingFill;
+  // The room reserved on the disk, past the file's end, up to here.
+  int64_t ReservedEnd;
 };
 
 File Files[TrackedHandles];
@@ -118,20 +127,56 @@ void Spend(const File& f, int64_t bytes) {
   if (Looked.Known && Looked.Device == f.Device) Looked.Left -= bytes;
 }
 
-// Writes out what the file holds back; a failure leaves its code pending.
-void WriteOut(int fd, File& f) {
+// Writes out what the file holds back; a failure leaves its code pending,
+// and nothing is written to the file from then on. The last ownBytes held
+// back belong to the call under way (a close writing out its text buffer);
+// a failure before them is one of a write call that has returned already.
+void WriteOut(int fd, File& f, int64_t ownBytes = 0) {
   int64_t done = 0;
   if (f.PendingFill == 0) return;
-  if (uint16_t code = Transfer(fd, f.Buffer, f.PendingFill, f.PendingStart, done)) SetIoError(code);
+  if (uint16_t code = Transfer(fd, f.Buffer, f.PendingFill, f.PendingStart, done)) {
+    bool first = PendingIoError == 0;
+    SetIoError(code);
+    if (first && done < f.PendingFill - ownBytes) NoteHeldBackWriteFailed(fd);
+    f.Failed = code;
+  }
   Spend(f, done);
   f.PendingFill = 0;
   Publish();
+}
+
+// Gives back the room reserved past the file's end that it did not fill.
+void ReleaseReserved(int fd, File& f) {
+  if (f.ReservedEnd > f.Size)
+    fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, f.Size, f.ReservedEnd - f.Size);
+  f.ReservedEnd = 0;
+}
+
+// Reserves the room of the transfer that begins at the file's end, so that
+// the bytes held back in it are certain of their place on the disk whatever
+// others write meanwhile. False when the disk has not that room: the write
+// goes out at once then, and meets the full disk itself. A file system that
+// reserves nothing ahead keeps to the free space it was found to have.
+bool Reserve(int fd, File& f) {
+  int64_t end = f.Position + TransferBytes;
+  if (f.NoReserve || f.ReservedEnd >= end) return true;
+  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, f.Position, TransferBytes) == 0) {
+    f.ReservedEnd = end;
+    return true;
+  }
+  if (errno == EOPNOTSUPP || errno == ENOSYS) {
+    f.NoReserve = true;
+    return true;
+  }
+  f.NoRoom = true;
+  return false;
 }
 
 // The file goes to the host's own position for good: it shares its bytes
 // with a handle the layer cannot see.
 void MakeDirect(int fd, File& f) {
   WriteOut(fd, f);
+  ReleaseReserved(fd, f);
   lseek(fd, f.Position, SEEK_SET);
   GiveBackBuffer(f);
   f.Direct = true;
@@ -205,14 +250,29 @@ void NoteOpened(int fd, const struct stat& st, bool writable, bool emptied) {
   f.Size = emptied ? 0 : st.st_size;
 }
 
-void NoteClosing(int fd) {
-  if (File* f = Tracked(fd)) WriteOut(fd, *f);
+void NoteClosing(int fd, int64_t ownBytes) {
+  if (File* f = Tracked(fd)) {
+    WriteOut(fd, *f, ownBytes);
+    ReleaseReserved(fd, *f);
+  }
   if (fd < 0 || fd >= TrackedHandles) return;
   Files[fd].Open = false;
   GiveBackBuffer(Files[fd]);
 }
 
+namespace {
+
+// A read or a write is the program at work on its files: the host may show
+// what the screen holds by now.
+void NoteFileWork() {
+  Machine& pc = Pc();
+  pc.TheHost->Busy(pc);
+}
+
+}  // namespace
+
 uint16_t ReadFile(int fd, uint8_t* p, int64_t n, int64_t& got, bool once) {
+  NoteFileWork();
   got = 0;
   File* t = Tracked(fd);
   if (!t) return Transfer(fd, p, n, -1, got, false, once);
@@ -252,6 +312,8 @@ uint16_t ReadFile(int fd, uint8_t* p, int64_t n, int64_t& got, bool once) {
 }
 
 uint16_t WriteFile(int fd, const uint8_t* p, int64_t n) {
+  NoteFileWork();
+  if (fd >= 0 && fd < TrackedHandles && Files[fd].Open && Files[fd].Failed) return Files[fd].Failed;
   File* t = Tracked(fd);
   int64_t done = 0;
   if (!t) return Transfer(fd, p, n, -1, done);
@@ -264,9 +326,11 @@ uint16_t WriteFile(int fd, const uint8_t* p, int64_t n) {
     return 0;
   }
   WriteOut(fd, f);
+  if (f.Failed) return f.Failed;
   // Only a file growing at its end is written behind: that is what a
   // program writing in sequence does, and where the room is easy to tell.
-  if (f.Writable && f.Position == f.Size && n < TransferBytes && TakeBuffer(f) && CertainRoom(fd, f)) {
+  if (f.Writable && f.Position == f.Size && n < TransferBytes && TakeBuffer(f) && CertainRoom(fd, f) &&
+      Reserve(fd, f)) {
     f.PendingStart = f.Position;
     Publish();
     Append(f, p, n);
@@ -283,7 +347,7 @@ int64_t MoveWholeBuffers(int fromFd, uint8_t* fromBuffer, int toFd, uint8_t* toB
                          int64_t most) {
   File* f = Tracked(fromFd);
   File* t = Tracked(toFd);
-  if (!f || !t || f == t || f->PendingFill > 0) return 0;
+  if (!f || !t || f == t || f->PendingFill > 0 || t->Failed) return 0;
   int64_t offset = f->Position - f->WindowStart;
   int64_t held = t->PendingFill;
   if (offset < 0 || held == 0 || t->Position != t->PendingStart + held) return 0;

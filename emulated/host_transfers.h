@@ -6,7 +6,12 @@
 // still answered as the host would answer it at that moment:
 // - a write is held back only when the whole transfer it joins is certain to
 //   fit (the free space, the file-size limit and the quotas known, with a
-//   margin); otherwise it goes to the host at once and fails where it would;
+//   margin) and its room is reserved on the disk (fallocate, where the file
+//   system has it), so that other writers cannot take it meanwhile;
+//   otherwise it goes to the host at once and fails where it would;
+// - a held-back write that fails all the same (an I/O error) is reported at
+//   the place of the last write call checked, and nothing more is written
+//   to that file, so the disk holds a clean prefix of it;
 // - a read-ahead that fails is dropped, and the call reads its own bytes, so a
 //   bad spot is reported by the call that needs it;
 // - what is held back goes out before another file is opened, created or a
@@ -29,8 +34,10 @@ constexpr int64_t TransferBytes = int64_t{1} << 20;
 // A file just opened by the layer: st is its status, writable whether it was
 // opened for writing, emptied whether it was created or truncated to 0.
 void NoteOpened(int fd, const struct stat& st, bool writable, bool emptied);
-// Before the file is closed: writes out what it holds back and forgets it.
-void NoteClosing(int fd);
+// Before the file is closed: writes out what it holds back, gives back the
+// room reserved for more, and forgets it. The last ownBytes written belong
+// to the close itself (a text file's last buffer).
+void NoteClosing(int fd, int64_t ownBytes = 0);
 
 // Reads until n bytes or the end of the file from its position, which moves
 // past what was read. once: a single host read, as a text buffer's refill
@@ -38,7 +45,9 @@ void NoteClosing(int fd);
 // the DOS code of a failure; got counts the bytes read before it.
 uint16_t ReadFile(int fd, uint8_t* p, int64_t n, int64_t& got, bool once);
 // Writes all n bytes at the file's position. Returns 0, or the DOS code when
-// the host took fewer (101 for a full disk or the file-size limit).
+// the host took fewer (101 for a full disk or the file-size limit). After a
+// held-back write of the file failed, nothing more is written to it and
+// each write returns that failure's code.
 uint16_t WriteFile(int fd, const uint8_t* p, int64_t n);
 // The position and the size in bytes; false, with errno set, when the host
 // cannot tell.

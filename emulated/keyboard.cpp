@@ -35,49 +35,51 @@ void OnInterrupt(int) {
 // early for a key, a signal or a change it must show (a blink flip), so the
 // wait can be long and a waiting installer costs next to no processor time.
 constexpr uint64_t IdleNs = 250'000'000;
-constexpr uint8_t CtrlC = 3;
-
-void Enqueue(Machine& pc, BiosKey key) {
-  if (key.Code == CtrlC) {
-    RaiseBreak();
-    return;
-  }
-  if (pc.QueueCount == KeyQueueSize) return;  // a full buffer drops the key, as the BIOS does
-  pc.Queue[(pc.QueueHead + pc.QueueCount) % KeyQueueSize] = key;
-  ++pc.QueueCount;
-}
-
-void Dequeue(Machine& pc) {
-  pc.QueueHead = static_cast<uint8_t>((pc.QueueHead + 1) % KeyQueueSize);
-  --pc.QueueCount;
-}
 
 // Asks the host for one key and files what it answers.
 KeyPoll Fetch(Machine& pc, bool wait) {
   BiosKey key;
   KeyPoll answer = pc.TheHost->ReadKey(key, wait);
-  switch (answer) {
-    case KeyPoll::Key:
-      Enqueue(pc, key);
-      break;
-    case KeyPoll::Ended:
-      pc.InputEnded = true;
-      break;
-    case KeyPoll::Break:
-      RaiseBreak();
-      break;
-    case KeyPoll::Nothing:
-      break;
-  }
+  pc.Keys.File(answer, key);
   PollInterrupt();
   return answer;
 }
 
 // A live keyboard: everything that has arrived, as far as the buffer holds it.
 void TakeArrivedKeys(Machine& pc) {
-  while (!pc.InputEnded && !pc.BreakFlag && pc.QueueCount < KeyQueueSize)
+  while (!pc.Keys.InputEnded && !pc.Keys.BreakFlag && pc.Keys.Count < KeyQueueSize)
     if (Fetch(pc, false) != KeyPoll::Key) break;
 }
+
+// The keyboard rules' key source on the emulated PC: the host, paced when it
+// reads a pipe, live when it reads a terminal.
+struct HostKeys {
+  Machine& Pc;
+  Host& TheHost;
+
+  bool Paced() const { return TheHost.PacedKeys(); }
+  static void PollBreak() { PollInterrupt(); }
+  void Present() { TheHost.Present(Pc); }
+  void Fetch() { qvx::Fetch(Pc, false); }
+  void TakeArrived() { TakeArrivedKeys(Pc); }
+  void Idle() { TheHost.IdleUntil(TheHost.Now() + IdleNs); }
+  void AwaitArrival() {
+    if (Pc.Keys.InputEnded) return;
+    Idle();
+    TakeArrivedKeys(Pc);
+  }
+  void WaitForKey() {
+    if (Paced()) {
+      qvx::Fetch(Pc, true);
+    } else {
+      TakeArrivedKeys(Pc);
+      if (Pc.Keys.Count > 0) return;
+      Idle();
+      TakeArrivedKeys(Pc);
+    }
+  }
+  static void HonourBreak() { qvx::HonourBreak(); }
+};
 
 }  // namespace
 
@@ -105,12 +107,7 @@ void PollInterrupt() {
 }
 
 void HonourBreak() {
-  Machine& pc = Pc();
-  if (!pc.BreakFlag || pc.EndingOnBreak) return;
-  pc.EndingOnBreak = true;
-  pc.BreakFlag = false;
-  pc.QueueHead = pc.QueueCount = 0;
-  pc.HalfReadKey = false;
+  if (!Pc().Keys.TakeBreak()) return;
   ConsoleWrite('^');
   ConsoleWrite('C');
   ConsoleNewLine();
@@ -119,78 +116,14 @@ void HonourBreak() {
 
 bool KeyWaiting() {
   Machine& pc = Pc();
-  Host& host = *pc.TheHost;
-  PollInterrupt();
-  bool paced = host.PacedKeys();
-  bool endedBefore = pc.InputEnded;
-  if (!paced && pc.QueueCount == 0) TakeArrivedKeys(pc);
-  if (pc.QueueCount > 0) {
-    pc.EmptyPolls = 0;
-    return true;
-  }
-  if (pc.EmptyPolls < 255) ++pc.EmptyPolls;
-  host.Present(pc);
-  if (endedBefore) {
-    // Nothing more can come: a program that keeps waiting gets Ctrl-Break.
-    if (pc.EmptyPolls < 2) return false;
-    RaiseBreak();
-    return true;
-  }
-  if (paced) {
-    // This poll answers no; only now may the next piped key come in, and
-    // only one that is there already: a poll never waits for the input, so
-    // a field whose Enter is the last key typed so far still ends. A
-    // program that polls on and on idles until the input has more.
-    if (pc.EmptyPolls >= 2) host.IdleUntil(host.Now() + IdleNs);
-    Fetch(pc, false);
-  } else if (pc.EmptyPolls >= 2 && !pc.InputEnded) {
-    // A program polling in a loop sleeps until a key comes.
-    host.IdleUntil(host.Now() + IdleNs);
-    TakeArrivedKeys(pc);
-    if (pc.QueueCount > 0) {
-      pc.EmptyPolls = 0;
-      return true;
-    }
-  }
-  // The poll that finds the input ended counts as the first empty one.
-  if (pc.InputEnded) pc.EmptyPolls = 1;
-  return false;
+  HostKeys source{pc, *pc.TheHost};
+  return KeyWaitingRule(pc.Keys, source);
 }
 
 uint8_t TakeKey() {
   Machine& pc = Pc();
-  Host& host = *pc.TheHost;
-  PollInterrupt();
-  HonourBreak();
-  if (pc.QueueCount == 0 && !host.PacedKeys()) TakeArrivedKeys(pc);
-  while (pc.QueueCount == 0) {
-    host.Present(pc);
-    if (pc.InputEnded)
-      RaiseBreak();
-    else if (host.PacedKeys())
-      Fetch(pc, true);
-    else {
-      host.IdleUntil(host.Now() + IdleNs);
-      TakeArrivedKeys(pc);
-    }
-  }
-  HonourBreak();
-  pc.EmptyPolls = 0;
-  const BiosKey& key = pc.Queue[pc.QueueHead];
-  if (pc.HalfReadKey) {
-    pc.HalfReadKey = false;
-    uint8_t scan = key.Scan;
-    Dequeue(pc);
-    return scan;
-  }
-  if (key.Code == 0) {
-    // The scan code stays queued for the next call, as a DOS program reads it.
-    pc.HalfReadKey = true;
-    return 0;
-  }
-  uint8_t code = key.Code;
-  Dequeue(pc);
-  return code;
+  HostKeys source{pc, *pc.TheHost};
+  return TakeKeyRule(pc.Keys, source);
 }
 
 }  // namespace qvx

@@ -6,6 +6,7 @@
 #include "emulated/drives.h"
 #include "emulated/host_transfers.h"
 #include "emulated/keyboard.h"
+#include "emulated/own_temp_files.h"
 #include "emulated/screen_dump.h"
 #include "emulated/vga_ports.h"
 #include "platform/runtime_error.h"
@@ -73,6 +74,8 @@ void PowerOn(Machine& pc) {
 void ResetMachine(Host* host) {
   PowerOn(TheMachine);
   PendingIoError = 0;
+  LastWriteSite = {0, 0};
+  ForgetOwnTempFiles();
   TheMachine.TheHost = host ? host : &NoHost;
 }
 
@@ -93,13 +96,6 @@ void FinishMachine() {
   pc.TheHost->Shutdown();
 }
 
-void RaiseBreak() {
-  Machine& pc = Pc();
-  pc.QueueHead = 0;
-  pc.QueueCount = 1;
-  pc.Queue[0] = BiosKey{0, 0};
-  pc.HalfReadKey = false;
-  pc.BreakFlag = true;
-}
+void RaiseBreak() { Pc().Keys.RaiseBreak(); }
 
 }  // namespace qvx

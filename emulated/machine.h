@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/bios_key.h"
+#include "platform/keyboard_rules.h"
 #include "platform/text.h"
 #include "platform/video.h"
 
@@ -18,8 +19,6 @@ constexpr int DacEntries = 256;
 constexpr uint32_t RetraceHz = 70;
 constexpr int DriveCount = 26;  // A: to Z:
 constexpr int HostPathMax = 4096;
-
-enum class KeyPoll : uint8_t { Key, Nothing, Ended, Break };
 
 class Machine;
 
@@ -32,9 +31,14 @@ class Host {
   virtual void Present(const Machine&) {}
   virtual void Bell() {}
   // After each console write: a host that shows the screen shows the write
-  // now, since a program may write for long stretches without a key or
-  // retrace wait, and notes a Ctrl-Break typed or signalled meanwhile.
+  // with the next frame at the latest, since a program may write for long
+  // stretches without a key or retrace wait, and notes a Ctrl-Break typed or
+  // signalled meanwhile.
   virtual void ConsoleWritten(const Machine&) {}
+  // The program is at work on its files: a host that holds console output
+  // back for the next frame sends it once that frame is due, so that a line
+  // written before a long copy shows while the copy runs.
+  virtual void Busy(const Machine&) {}
   // The next key from the user. wait: block until one arrives or the input
   // ends; otherwise return Nothing at once when none is ready. The keyboard
   // asks only a paced host to wait; between a live host's polls it idles.
@@ -50,6 +54,10 @@ class Host {
   // A poll that found nothing twice in a row: wait up to the given time for a
   // key to arrive, without using the processor.
   virtual void IdleUntil(uint64_t when) { SleepUntil(when); }
+  // Whether StartProgram runs programs at all; a host that runs nobody's
+  // screen or keys (an install into a host directory) starts none, and the
+  // start is skipped without an error.
+  virtual bool StartsPrograms() const { return true; }
   // The terminal handed to a started program, and taken back.
   virtual void Suspend() {}
   virtual void Resume() {}
@@ -91,17 +99,11 @@ class Machine {
   uint8_t LastStatus = 0;   // last value read from 3DAh (a reset machine: in retrace)
   uint64_t FramesSeen = 0;  // retrace starts that reads of 3DAh have seen
 
-  BiosKey Queue[KeyQueueSize] = {};
-  uint8_t QueueHead = 0;
-  uint8_t QueueCount = 0;
-  bool HalfReadKey = false;  // a code 0 taken, its scan code still queued
-  bool BreakFlag = false;
+  // The BIOS keyboard buffer, the break and the piped input's pacing.
+  KeyboardBuffer<KeyQueueSize> Keys;
   // A SIGINT that the process's handler has noted and nobody has yet raised
   // as a Ctrl-Break: the one member a signal handler writes.
   volatile sig_atomic_t InterruptNoted = 0;
-  bool EndingOnBreak = false;  // the "^C" of a break is being written
-  uint8_t EmptyPolls = 0;      // KeyWaiting calls in a row that found nothing
-  bool InputEnded = false;
 
   Drive Drives[DriveCount];
   char CurrentDrive = 0;  // 'A' to 'Z'
@@ -130,7 +132,8 @@ constexpr uint8_t TextColourDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 
 void StartMachine(Host& host);
 
 // A fresh machine in its power-on state on the given host, every earlier
-// state gone: screen, palette, keyboard and break, drives, pending error.
+// state gone: screen, palette, keyboard and break, drives, pending error and
+// the place of the last write.
 // Without a host the machine has no keys and a virtual clock.
 void ResetMachine(Host* host);
 

@@ -218,6 +218,7 @@ bool OwnProgramHostPath(const uint8_t* name, int length, char* hostPath) {
 }
 
 void StartProgram(const String& path, const Text<126>& commandLine) {
+  if (!Pc().TheHost->StartsPrograms()) return;
   char program[HostPathMax];
   if (uint16_t code = FindProgram(path, program)) {
     SetIoError(code);

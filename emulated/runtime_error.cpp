@@ -10,18 +10,15 @@
 
 namespace qvx {
 
-uint16_t PendingIoError = 0;
-
 void SetIoError(uint16_t code) { SetHostIoError(code, 0); }
 
 uint16_t TakeIoResult() {
-  uint16_t code = PendingIoError;
-  PendingIoError = 0;
   FailureTaken();
-  return code;
+  return ClearIoError();
 }
 
 void RuntimeErrorStop(uint16_t code, CallSite site) {
+  site = StopSite(site);
   char m[RuntimeErrorMessageLength];
   int length = FormatRuntimeErrorMessage(code, site, m);
   // The reason waits with the other lines while the terminal shows the

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "emulated/diagnostics.h"
 #include "platform/cp437.h"
 
 namespace qvx {
@@ -78,8 +79,16 @@ int FormatScreenDump(const Machine& pc, char* out) {
 void WriteScreenDump(const Machine& pc) {
   if (!DumpPath[0]) return;
   int length = FormatScreenDump(pc, DumpText);
-  int fd = open(DumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return;  // the dump is an aid for scripts; the program's own end comes first
+  // The dump is an aid for scripts: one that cannot be written is said so,
+  // and the program's own end comes first.
+  const char* why = nullptr;
+  int fd = OpenNamedFile(DumpPath, O_TRUNC, why);
+  if (fd < 0) {
+    MessageLine line;
+    line.Add("QVX_SCREEN_DUMP: cannot write ").Add(DumpPath).Add(": ").Add(why);
+    Diagnose(line);
+    return;
+  }
   for (int done = 0; done < length;) {
     ssize_t n = write(fd, DumpText + done, static_cast<size_t>(length - done));
     if (n < 0 && errno == EINTR) continue;

@@ -1,5 +1,7 @@
 // The VGA registers behind the emulated ports, one file per register group:
 // the DAC (vga_dac.cpp) and the input status register (vga_retrace.cpp).
+// Only the installer's ports are emulated; every other port reads FFh and
+// ignores writes.
 #pragma once
 
 #include <cstdint>

@@ -57,7 +57,7 @@ void ConvertUnderscoreFile(Text<79> itemName, Text<79> convertedName) {
       byteBlock[i] = ReduceWord(word);
     }
     WriteRecords(scratch, byteBlock, words);
-    CheckIo({Unit, WriteBytes});
+    CheckWrite({Unit, WriteBytes});
     bool atEnd = RecordFileAtEnd(widened);
     CheckIo({Unit, TestEnd});
     if (atEnd) break;

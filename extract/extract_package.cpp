@@ -3,6 +3,7 @@
 #include "extract/convert_underscore.h"
 #include "installer/package/package_description.h"
 #include "installer/package/package_rules.h"
+#include "platform/diagnostics.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -32,7 +33,10 @@ enum Place : uint16_t {
 
 // The row's bytes are simply the next DataSize bytes of the archive: it is
 // read strictly in sequence, so where a row begins follows from the order of
-// the rows alone. Past the archive's end ReadChar gives 26, which fills the row.
+// the rows alone. The check before made sure the archive holds the bytes of
+// every row, so an end met here means that it was cut since: that stops the
+// installer as a short read, rather than filling the row with the 26 that
+// ReadChar gives past the end.
 void ExtractFile(CharFile& archive, const PackageEntry& row) {
   CharFile item;
   CreateCharFile(item, row.ItemName);
@@ -43,9 +47,13 @@ void ExtractFile(CharFile& archive, const PackageEntry& row) {
     left -= CopyChars(archive, item, left);
     if (left == 0) break;
     uint8_t byte = ReadChar(archive);
+    if (archive.AtEnd && PendingIoError == 0) {
+      SetIoError(ShortRead);
+      NoteCutArchive(archive.Name);
+    }
     CheckIo({Unit, ReadArchive});
     WriteChar(item, byte);
-    CheckIo({Unit, WriteItem});
+    CheckWrite({Unit, WriteItem});
   }
   CloseFile(item);
   CheckIo({Unit, CloseItem});

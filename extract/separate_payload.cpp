@@ -45,7 +45,7 @@ uint32_t CopyPayload(RecordFile& source, RecordFile& target, int32_t payloadLeng
     ReadRecords(source, block, blockLength);
     CheckIo({Unit, ReadBlock});
     WriteRecords(target, block, blockLength);
-    CheckIo({Unit, WriteBlock});
+    CheckWrite({Unit, WriteBlock});
     int32_t judged = built - copied < blockLength ? built - copied : blockLength;
     if (judged > 0) crc = PayloadCrc(crc, block, static_cast<size_t>(judged));
     // The end comes from the source's position, after the transfer, so an

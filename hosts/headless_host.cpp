@@ -13,33 +13,22 @@
 namespace qvx {
 
 KeyPoll PipedKeys::Read(BiosKey& key, bool wait) {
-  for (;;) {
-    if (NextDecoded < Decoded.Count) {
-      key = Decoded.Key[NextDecoded++];
-      return KeyPoll::Key;
-    }
-    if (Ended) return KeyPoll::Ended;
+  // A signal that interrupts the read is no byte yet, so that the caller
+  // can look at it.
+  return Stream.Next(key, [&] {
     if (!wait) {
       pollfd ready = {Fd, POLLIN, 0};
-      if (poll(&ready, 1, 0) <= 0) return KeyPoll::Nothing;
+      if (poll(&ready, 1, 0) <= 0) return PipedKeyStream::NoByteYet;
     }
     uint8_t byte;
     ssize_t n = read(Fd, &byte, 1);
-    if (n < 0 && errno == EINTR) return KeyPoll::Nothing;
-    NextDecoded = 0;
-    if (n == 1) {
-      Decoded = Decoder.Feed(byte, 0);
-    } else {
-      // End of input, or input that cannot be read: what the decoder holds
-      // (a lone Escape) is the last key.
-      Decoded = Decoder.Finish();
-      Ended = true;
-    }
-  }
+    if (n == 1) return static_cast<int>(byte);
+    return n < 0 && errno == EINTR ? PipedKeyStream::NoByteYet : PipedKeyStream::InputEnd;
+  });
 }
 
 void PipedKeys::WaitUntilReady(int timeoutMs) {
-  if (NextDecoded < Decoded.Count || Ended) return;
+  if (Stream.Ready()) return;
   pollfd ready = {Fd, POLLIN, 0};
   poll(&ready, 1, timeoutMs);
 }

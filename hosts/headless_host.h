@@ -4,7 +4,7 @@
 #pragma once
 
 #include "emulated/machine.h"
-#include "platform/key_decoder.h"
+#include "platform/keyboard_rules.h"
 
 namespace qvx {
 
@@ -23,10 +23,7 @@ class PipedKeys {
 
  private:
   int Fd;
-  KeyDecoder Decoder;
-  KeyDecoder::Keys Decoded;  // keys of the last byte not yet handed out
-  int NextDecoded = 0;
-  bool Ended = false;
+  PipedKeyStream Stream;
 };
 
 // The headless host's virtual time in nanoseconds. Tests read it here: a test

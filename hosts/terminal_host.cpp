@@ -46,6 +46,7 @@ class Terminal final : public Host {
   Terminal();
   void Present(const Machine& pc) override;
   void ConsoleWritten(const Machine& pc) override;
+  void Busy(const Machine& pc) override;
   void Bell() override { Out.Byte(7); }
   KeyPoll ReadKey(BiosKey& key, bool wait) override;
   bool PacedKeys() const override { return !LiveKeys; }
@@ -83,8 +84,13 @@ class Terminal final : public Host {
   int Columns = 0, Rows = 0;
   bool InputEnded = false;
   uint64_t InputCheckedAt = 0;  // when console output last looked at typed keys
-  bool BreakPending = false;    // for ReadKey to report
-  bool BreakWake = false;       // for a wait for a key to end
+  // Console output not yet sent, and the frame of the 70 Hz clock in which
+  // the first of it was written: it goes out with the next frame, at a key
+  // or retrace wait, or once that frame has passed.
+  bool Pending = false;
+  uint64_t PendingFrame = 0;
+  bool BreakPending = false;  // for ReadKey to report
+  bool BreakWake = false;     // for a wait for a key to end
   // Another program's screen shows since Resume, and stays until this
   // program changes its own; what the machine held at Suspend tells.
   bool ChildScreen = false;
@@ -162,24 +168,39 @@ void Terminal::Draw() {
 
 void Terminal::Present(const Machine& pc) {
   Shown = &pc;
+  Pending = false;
   TakeEvents();
   Draw();
   Out.Flush();
 }
 
+// Console output is gathered into frames, as the card shows video memory
+// once a retrace: what a program writes in one go (a field, a message line,
+// a percentage) reaches the terminal as one frame, with the cursor placed
+// and shown once, at its end. A frame goes out when the program waits for a
+// key or the retrace, and while it writes or works on files on and on, once
+// the frame its first change was made in has passed.
 void Terminal::ConsoleWritten(const Machine& pc) {
+  uint64_t now = Now();
   // Typed keys wait in the terminal until the keyboard asks, except a
   // Ctrl-C, which breaks into output as Ctrl-Break does. Looking once a
   // frame is soon enough and keeps a long write cheap.
-  if (LiveKeys && !Suspended) {
-    uint64_t now = Now();
-    if (now - InputCheckedAt >= Second / RetraceHz) {
-      InputCheckedAt = now;
-      while (ReadInput()) {
-      }
+  if (LiveKeys && !Suspended && now - InputCheckedAt >= Second / RetraceHz) {
+    InputCheckedAt = now;
+    while (ReadInput()) {
     }
   }
-  Present(pc);
+  Shown = &pc;
+  if (!Pending) {
+    Pending = true;
+    PendingFrame = FrameAt(now);
+  } else if (FrameAt(now) != PendingFrame) {
+    Present(pc);
+  }
+}
+
+void Terminal::Busy(const Machine& pc) {
+  if (Pending && FrameAt(Now()) != PendingFrame) Present(pc);
 }
 
 void Terminal::NoteBreak() {

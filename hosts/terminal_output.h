@@ -14,7 +14,6 @@ class TerminalOutput {
   static constexpr int Capacity = 128 * 1024;
 
   explicit TerminalOutput(int fd = -1) : Fd(fd) {}
-  void SetFd(int fd) { Fd = fd; }
 
   void Byte(uint8_t b);
   void Bytes(const char* s);

@@ -93,6 +93,71 @@ void TerminalScreen::ShowCursor(const Machine& pc, TerminalOutput& out) {
   CursorShown = 1;
 }
 
+int TerminalScreen::FindChanges(const Machine& pc, const uint32_t* colours, bool blinkOff) {
+  int count = 0;
+  AnyBlink = false;
+  for (int i = 0; i < ScreenColumns * ScreenRows; ++i) {
+    uint8_t code = pc.Video[2 * i], attribute = pc.Video[2 * i + 1];
+    Cell want{code, true, colours[attribute & 15], colours[attribute >> 4 & 7]};
+    if (attribute & 0x80) {
+      AnyBlink = true;
+      if (blinkOff) want.Foreground = want.Background;
+    }
+    // A glyph drawn in its background colour shows as nothing but that.
+    if (BlankGlyph(code) || want.Foreground == want.Background) {
+      want.Glyph = ' ';
+      want.Foreground = want.Background;
+    }
+    const Cell& shown = Cells[i];
+    if (shown.Known && shown.Glyph == want.Glyph && shown.Foreground == want.Foreground &&
+        shown.Background == want.Background)
+      continue;
+    Changed[count] = static_cast<int16_t>(i);
+    Wanted[i] = want;
+    ++count;
+  }
+  return count;
+}
+
+int TerminalScreen::SendPass(int count, uint32_t foreground, bool foregroundKnown, uint32_t background,
+                             TerminalOutput& out) {
+  int sent = 0;
+  for (int k = 0; k < count; ++k) {
+    if (Changed[k] < 0) continue;
+    int i = Changed[k];
+    const Cell& want = Wanted[i];
+    // A blank cell takes any foreground.
+    if (want.Background != background ||
+        (want.Glyph != ' ' && (!foregroundKnown || want.Foreground != foreground)))
+      continue;
+    MoveTo(i, out);
+    SetPen(want, out);
+    uint8_t glyph[4];
+    out.Bytes(glyph, EncodeCp437(want.Glyph, glyph));
+    Cells[i] = want;
+    At = i % ScreenColumns == ScreenColumns - 1 ? -1 : i + 1;
+    Changed[k] = -1;
+    ++sent;
+  }
+  return sent;
+}
+
+// The cells go in passes, one pen each, so that a screen of a few colours
+// (a fade step repaints them all) changes the pen a few times rather than at
+// every change of colour along a row: first those the pen set now draws,
+// then, again and again, those of the pen of the first cell left.
+void TerminalScreen::SendChanges(int count, TerminalOutput& out) {
+  int left = count;
+  if (BackgroundKnown) left -= SendPass(count, PenForeground, ForegroundKnown, PenBackground, out);
+  for (int first = 0; left > 0; ++first) {
+    if (Changed[first] < 0) continue;
+    const Cell& c = Wanted[Changed[first]];
+    bool glyph = c.Glyph != ' ';
+    left -=
+        SendPass(count, glyph ? c.Foreground : PenForeground, glyph || ForegroundKnown, c.Background, out);
+  }
+}
+
 bool TerminalScreen::Paint(const Machine& pc, bool blinkOff, TerminalOutput& out) {
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = TerminalColour(Depth, pc.Dac[DacEntryOf(i)]);
@@ -108,40 +173,18 @@ bool TerminalScreen::Paint(const Machine& pc, bool blinkOff, TerminalOutput& out
   std::memcpy(LastCursor, cursor, sizeof cursor);
   LastBlinkOff = blinkOff;
 
-  bool sent = false;
-  AnyBlink = false;
-  for (int i = 0; i < ScreenColumns * ScreenRows; ++i) {
-    uint8_t code = pc.Video[2 * i], attribute = pc.Video[2 * i + 1];
-    Cell want{code, true, colours[attribute & 15], colours[attribute >> 4 & 7]};
-    if (attribute & 0x80) {
-      AnyBlink = true;
-      if (blinkOff) want.Foreground = want.Background;
-    }
-    // A glyph drawn in its background colour shows as nothing but that.
-    if (BlankGlyph(code) || want.Foreground == want.Background) {
-      want.Glyph = ' ';
-      want.Foreground = want.Background;
-    }
-    Cell& shown = Cells[i];
-    if (shown.Known && shown.Glyph == want.Glyph && shown.Foreground == want.Foreground &&
-        shown.Background == want.Background)
-      continue;
-    if (!sent) {
-      // The terminal may show a frame half drawn; a terminal that knows
-      // synchronised updates waits for its end, and the cursor stays out of
-      // the way meanwhile.
-      out.Bytes("\x1B[?2026h");
-      if (CursorShown != 0) out.Bytes("\x1B[?25l");
-      CursorShown = 0;
-      sent = true;
-    }
-    MoveTo(i, out);
-    SetPen(want, out);
-    uint8_t glyph[4];
-    out.Bytes(glyph, EncodeCp437(want.Glyph, glyph));
-    shown = want;
-    At = i % ScreenColumns == ScreenColumns - 1 ? -1 : i + 1;
+  int count = FindChanges(pc, colours, blinkOff);
+  bool sent = count > 0;
+  if (sent) {
+    // The terminal may show a frame half drawn; a terminal that knows
+    // synchronised updates waits for its end, and the cursor stays out of
+    // the way meanwhile.
+    out.Bytes("\x1B[?2026h");
+    if (CursorShown != 0) out.Bytes("\x1B[?25l");
+    CursorShown = 0;
+    SendChanges(count, out);
   }
+  // The cursor is placed and shown last, once the frame is complete.
   int before = out.Size();
   ShowCursor(pc, out);
   if (sent) out.Bytes("\x1B[?2026l");

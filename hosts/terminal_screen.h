@@ -43,8 +43,21 @@ class TerminalScreen {
   void MoveTo(int cell, TerminalOutput& out);
   void SetPen(const Cell& c, TerminalOutput& out);
   void ShowCursor(const Machine& pc, TerminalOutput& out);
+  // Notes in Changed and Wanted the cells whose glyph or colours differ from
+  // what the terminal shows; their count.
+  int FindChanges(const Machine& pc, const uint32_t* colours, bool blinkOff);
+  // Sends the noted cells, pen by pen.
+  void SendChanges(int count, TerminalOutput& out);
+  // Sends the noted cells that the pen of these colours draws as they are
+  // (a blank one whatever its foreground); their count.
+  int SendPass(int count, uint32_t foreground, bool foregroundKnown, uint32_t background,
+               TerminalOutput& out);
 
   Cell Cells[ScreenColumns * ScreenRows] = {};
+  // A frame's work: the cells that differ, by index in screen order (-1 once
+  // sent), and what each of them is to show.
+  int16_t Changed[ScreenColumns * ScreenRows] = {};
+  Cell Wanted[ScreenColumns * ScreenRows] = {};
   // What the last Paint was given, so that a frame in which nothing changed
   // costs a comparison and no more (a program waiting for a key presents 70
   // times a second).

@@ -24,8 +24,9 @@ String DestinationPath;
 void AcceptDestination() {
   for (;;) {
     SetCursorShape(Underline);
-    ReadInputField(DestinationField.Column, DestinationField.Row, DestinationField.Width, 7, 15, 4, 176, 1,
-                   DestinationPath);
+    ReadInputField(DestinationField.Column, DestinationField.Row, DestinationField.Width,
+                   DestinationFillColour, DestinationTextColour, DestinationBackground,
+                   DestinationFillCharacter, DestinationEcho, DestinationPath);
     SetCursorShape(Hidden);
     DestinationPath = ExpandPath(DestinationPath);
     if (DestinationPath.Last() == '\\') DestinationPath.Cut(DestinationPath.Size() - 1);

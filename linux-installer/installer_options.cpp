@@ -31,13 +31,19 @@ constexpr char HelpBody[] =
     "leaves. Ctrl-C is Ctrl-Break: the installer stops with exit code 255.\n"
     "\n"
     "Options:\n"
-    "  --list      show the package table, the release information and the payload\n"
-    "  --check     check that the package is consistent and its payload intact\n"
-    "  --version   show the version of the installer program and the release\n"
-    "  -h, --help  show this help\n"
+    "  --target DIR  install into the host directory DIR (made when its parent\n"
+    "                exists) with no screen, no keys and no viewer; the temp\n"
+    "                archive is made in DIR's parent and erased at the end\n"
+    "  --list        show the package table, the release information and the\n"
+    "                payload\n"
+    "  --check       check that the package is consistent and its payload intact\n"
+    "  --version     show the version of the installer program and the release\n"
+    "  -h, --help    show this help\n"
     "\n"
     "Environment:\n"
-    "  QVX_DRIVE_x=DIR       drive x: is the host directory DIR (C: is / without it)\n"
+    "  QVX_DRIVE_x=DIR       drive x: is the host directory DIR; without it, C: is\n"
+    "                        the directory the installer starts in (QVX_DRIVE_C=/\n"
+    "                        makes it the host root)\n"
     "  QVX_SCREEN_DUMP=FILE  write the final screen to FILE on every way out\n"
     "  QVX_LOG=FILE          append why a destination was refused or the installer\n"
     "                        stopped to FILE, instead of standard error\n"
@@ -48,7 +54,9 @@ constexpr char HelpBody[] =
     "Exit codes: 0 installed (or an empty payload); 2 to 161 the DOS error code\n"
     "of a failed operation, with \"Runtime error NNN at XXXX:YYYY.\" on standard\n"
     "output and the reason on standard error; 255 Ctrl-Break. With an option: 0,\n"
-    "1 when a check fails or the file cannot be read, 2 for a wrong option.\n";
+    "1 when a check fails or the file cannot be read, 2 for a wrong option.\n"
+    "--target exits as a run without arguments, and with 3 (or the code of the\n"
+    "host's error) for a DIR it refuses before writing anything.\n";
 
 void Write(int fd, const char* text, size_t length) {
   while (length > 0) {
@@ -96,12 +104,24 @@ bool Is(const char* argument, const char* option) { return std::strcmp(argument,
 
 }  // namespace
 
+const char* TargetDirectory(int argc, char** argv) {
+  if (argc == 3 && Is(argv[1], "--target") && argv[2][0] != '\0') return argv[2];
+  if (argc == 2 && std::strncmp(argv[1], "--target=", 9) == 0 && argv[1][9] != '\0') return argv[1] + 9;
+  return nullptr;
+}
+
 int AnswerInstallerOptions(int argc, char** argv) {
   // Before anything is opened: the report must not reach a file that took a
   // closed standard descriptor's number.
   GuardStandardDescriptors();
   const char* name = BaseName(argv[0]);
   const char* option = argv[1];
+  if (Is(option, "--target") || std::strncmp(option, "--target=", 9) == 0) {
+    if (argc > 3 || (argc == 3 && option[8] == '='))
+      return Usage(name, "one option at a time; one too many:", argv[argc - 1]);
+    return Usage(name, "option needs a directory:", option,
+                 "; --target DIR installs into the host directory DIR");
+  }
   bool known = Is(option, "--help") || Is(option, "-h") || Is(option, "--version") || Is(option, "--list") ||
                Is(option, "--check");
   if (!known && option[0] == '-') return Usage(name, "unknown option", option);

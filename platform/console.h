@@ -1,4 +1,4 @@
-// The console services on the emulated text screen: cursor, colours,
+// The console services on the 80x25 colour text screen: cursor, colours,
 // character output with wrapping and scrolling, and the BIOS keyboard.
 #pragma once
 
@@ -25,14 +25,21 @@ uint8_t TextAttribute();
 // glyph. After column 80 the cursor goes to column 1 of the next row; below
 // row 25 the screen scrolls up, the new row blank in TextAttribute. A pending
 // Ctrl-Break ends the program here with "^C".
+// The forms of more than one code are ConsoleWrite of each code, written
+// here so that this layer calls nothing of the platform below it.
 void ConsoleWrite(uint8_t c);
-void ConsoleWrite(const char* s);
+inline void ConsoleWrite(const char* s) {
+  while (*s) ConsoleWrite(static_cast<uint8_t>(*s++));
+}
 template <int N>
 void ConsoleWrite(const Text<N>& t) {
   for (int i = 0; i < t.Size(); ++i) ConsoleWrite(t[i]);
 }
 // Column 1 of the next row, scrolling below row 25.
-void ConsoleNewLine();
+inline void ConsoleNewLine() {
+  ConsoleWrite(13);
+  ConsoleWrite(10);
+}
 // Spaces in TextAttribute everywhere, cursor at (1, 1).
 void ClearScreen();
 

@@ -6,15 +6,15 @@ namespace qvx {
 
 namespace {
 
-constexpr int RowBytes = PageColumns * 2;
+constexpr int RowBytes = ScreenColumns * 2;
 
 bool LineFeed(ConsolePage page, uint8_t attribute) {
-  if (*page.Row < PageRows) {
+  if (*page.Row < ScreenRows) {
     ++*page.Row;
     return false;
   }
-  std::memmove(page.Cells, page.Cells + RowBytes, static_cast<size_t>(PageBytes - RowBytes));
-  BlankRows(page, PageRows, 1, attribute);
+  std::memmove(page.Cells, page.Cells + RowBytes, static_cast<size_t>(VideoBytes - RowBytes));
+  BlankRows(page, ScreenRows, 1, attribute);
   return true;
 }
 
@@ -46,7 +46,7 @@ PutResult PutOnPage(ConsolePage page, uint8_t attribute, uint8_t c) {
   uint8_t* cell = page.Cells + CellOffset(*page.Column, *page.Row);
   cell[0] = c;
   cell[1] = attribute;
-  if (*page.Column < PageColumns) {
+  if (*page.Column < ScreenColumns) {
     ++*page.Column;
     return PutResult::Drew;
   }

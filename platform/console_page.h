@@ -6,11 +6,9 @@
 
 #include <cstdint>
 
-namespace qvx {
+#include "platform/video.h"
 
-constexpr int PageColumns = 80;
-constexpr int PageRows = 25;
-constexpr int PageBytes = PageColumns * PageRows * 2;  // cells: character, attribute
+namespace qvx {
 
 // A page and its cursor (1-based); the fields point into the platform's own
 // state.
@@ -31,7 +29,7 @@ PutResult PutOnPage(ConsolePage page, uint8_t attribute, uint8_t c);
 // Spaces in the attribute over a run of rows (1-based).
 void BlankRows(ConsolePage page, int firstRow, int rows, uint8_t attribute);
 // The byte offset of a cell in the page.
-constexpr int CellOffset(int column, int row) { return ((row - 1) * PageColumns + (column - 1)) * 2; }
+constexpr int CellOffset(int column, int row) { return ((row - 1) * ScreenColumns + (column - 1)) * 2; }
 
 // Below 16: that foreground, blink cleared; 16 and above: c mod 16 with
 // blink. The background stays.
@@ -39,7 +37,7 @@ uint8_t WithForeground(uint8_t attribute, int c);
 // The background becomes c mod 8; foreground and blink stay.
 uint8_t WithBackground(uint8_t attribute, int c);
 constexpr bool OnPage(int column, int row) {
-  return column >= 1 && column <= PageColumns && row >= 1 && row <= PageRows;
+  return column >= 1 && column <= ScreenColumns && row >= 1 && row <= ScreenRows;
 }
 
 }  // namespace qvx

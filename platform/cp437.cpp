@@ -34,27 +34,56 @@ int Cp437FromUnicode(uint32_t codePoint) {
   return -1;
 }
 
-int DecodeUtf8(const uint8_t* s, int n, uint32_t& cp) {
-  uint8_t lead = s[0];
-  if (lead < 0x80) {
-    cp = lead;
-    return 1;
+bool Utf8Reader::Take(uint8_t byte) {
+  Cut = false;
+  if (Left == 0) {
+    Taken = 1;
+    Value = byte;
+    // A lead byte tells the length; C0h, C1h and F5h to F7h begin forms that
+    // can only be overlong or too large, which their last byte shows.
+    if (byte < 0xC0 || byte >= 0xF8) return true;
+    Left = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+    Value = byte & (0x3Fu >> Left);
+    return false;
   }
-  // The lead byte tells the length; each length has a least code point, below
-  // which the form is overlong.
-  int length = lead >= 0xC2 && lead <= 0xDF   ? 2
-               : lead >= 0xE0 && lead <= 0xEF ? 3
-               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                              : 0;
-  if (length == 0 || n < length) return 0;
-  constexpr uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-  cp = lead & (0x7Fu >> length);
-  for (int i = 1; i < length; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (s[i] & 0x3Fu);
+  if ((byte & 0xC0) != 0x80) {
+    Left = 0;
+    Cut = true;
+    return true;
   }
-  if (cp < Least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return length;
+  Value = Value << 6 | (byte & 0x3Fu);
+  ++Taken;
+  return --Left == 0;
+}
+
+// The smallest value that needs each length: anything less is written with
+// fewer bytes, and a longer form could hide a quote or a line end.
+bool Utf8Reader::ShortestMultiByteForm() const {
+  static constexpr uint32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
+  return !Cut && Taken > 1 && Value >= Least[Taken];
+}
+
+Utf8Fault Utf8Reader::Fault() const {
+  if (Cut) return Utf8Fault::CutShort;
+  if (Taken == 1)
+    return Value < 0x80 ? Utf8Fault::None : Value < 0xC0 ? Utf8Fault::StrayContinuation : Utf8Fault::NoLead;
+  if (!ShortestMultiByteForm()) return Utf8Fault::Overlong;
+  if (Value >> 11 == 0xD800 >> 11) return Utf8Fault::Surrogate;
+  return Value > 0x10FFFF ? Utf8Fault::PastLast : Utf8Fault::None;
+}
+
+void Utf8Reader::End() {
+  if (Left == 0) return;
+  Left = 0;
+  Cut = true;
+}
+
+Utf8Character DecodeUtf8(const uint8_t* s, int n) {
+  Utf8Reader reader;
+  int i = 0;
+  while (i < n && !reader.Take(s[i])) ++i;
+  if (i == n) reader.End();
+  return {reader.Fault(), reader.Length(), reader.CodePoint()};
 }
 
 int EncodeUtf8(uint32_t codePoint, uint8_t* out) {

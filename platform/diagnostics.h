@@ -15,9 +15,12 @@ namespace qvx {
 // The destination loop did not accept path: it was neither found nor made,
 // for the code that making it left.
 void NoteRefusedDestination(const String& path, uint16_t code);
-// The failure pending now is a file shorter than the package: it holds bytes,
-// the package's files need needed.
+// The failure pending now is a file shorter than the package: it holds
+// `bytes` bytes where the package's files need `needed`.
 void NoteShortPayload(const FileName& name, int32_t bytes, int64_t needed);
+// The failure pending now is the temp archive name ending before the rows
+// that were still to come out of it.
+void NoteCutArchive(const FileName& name);
 // The failure pending now is a payload whose bytes, copied into the file
 // name, have the CRC-32 found where the build wrote built.
 void NoteDamagedPayload(const FileName& name, uint32_t found, uint32_t built);

@@ -28,8 +28,8 @@ String ExpandPath(const String& path);
 
 // The attribute bits of a directory entry, as DOS keeps them.
 enum EntryAttribute : uint8_t {
-  ReadOnlyAttribute = 0x01,  // a host file without its owner-write bit
-  HiddenAttribute = 0x02,    // a host name with a leading dot
+  ReadOnlyAttribute = 0x01,  // not to be written, emptied or erased
+  HiddenAttribute = 0x02,    // left out of a search with the directory attribute
   SystemAttribute = 0x04,
   DirectoryAttribute = 0x10,
 };
@@ -39,15 +39,15 @@ struct FoundEntry {
   FileName Name;           // as the directory holds it
   uint64_t Size = 0;       // bytes; 0 for a directory
   uint8_t Attributes = 0;  // EntryAttribute bits
-  // A file that is a program whatever its name says: on the emulated PC a
-  // host file with an execute bit. DOS tells its programs by name alone and
+  // A file that is a program whatever its name says, where a platform marks
+  // programs otherwise than by name. DOS tells its programs by name alone and
   // never sets it.
   bool Program = false;
 };
 
-// A search between its calls. What it holds belongs to the platform (the
-// place DOS keeps in a disk transfer area, or the emulated PC's open host
-// directory), so the caller only keeps it and hands it back.
+// A search between its calls. What it holds belongs to the platform (on DOS
+// the disk transfer area's search state), so the caller only keeps it and
+// hands it back.
 struct DirectorySearch {
   alignas(8) uint8_t State[128] = {};
 };

@@ -1,9 +1,9 @@
-// Files of records and streams of characters on the mapped DOS drives. Every
+// Files of records and streams of characters on the DOS drives. Every
 // operation leaves its error code pending (runtime_error.h); the caller checks.
 // A file holds the DOS name it was bound to, resolved against the current
-// directory at each open, create, erase and rename. A file without its
-// owner-write bit is read-only: it is not emptied, written or erased (5), even
-// when the host would allow it. An operation on a file that is not open is 6.
+// directory at each open, create, erase and rename. A file with the read-only
+// attribute is not emptied, written or erased (5). An operation on a file that
+// is not open is 6.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,7 @@ struct CharFile {
 };
 
 // An existing file at position 0. Its files are only read, so it is opened
-// read-only; a name the host cannot open gives 2, 3 or 5.
+// read-only; a name that cannot be opened gives 2, 3 or 5.
 void OpenRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize);
 // A new or emptied file for reading and writing. A read-only file gives 5.
 // Names ending in .EXE, .COM or .BAT are created executable.
@@ -49,7 +49,7 @@ void SeekRecord(RecordFile& f, int32_t n);
 // Whole records in the file; the position stays.
 int32_t RecordCount(RecordFile& f);
 // The same two in 64 bits, for a program that reads whatever files it finds
-// (the viewer): a host file may be far larger than 2 GiB.
+// (the viewer): a drive's file may be far larger than 2 GiB.
 void SeekLongRecord(RecordFile& f, int64_t n);
 int64_t LongRecordCount(RecordFile& f);
 // Position in whole records.
@@ -75,7 +75,7 @@ void CreateCharFile(CharFile& f, const FileName& name);
 // The next byte, unchanged; at and past the end 26 on every call, no error.
 uint8_t RefillAndReadChar(CharFile& f);
 // The buffered byte is taken here, in the caller, since a file is copied one
-// byte at a time and only one call in 128 needs the host.
+// byte at a time and only one call in 128 needs the file service.
 inline uint8_t ReadChar(CharFile& f) {
   if (!f.Writing && f.Next < f.Fill) return f.Buffer[f.Next++];
   return RefillAndReadChar(f);

@@ -123,14 +123,14 @@ KeyDecoder::Keys KeyDecoder::Finish() {
     for (int i = 0; i < PasteMatch; ++i) Text(PasteEnd[i], out);
   Pasting = false;
   PasteMatch = 0;
-  Utf8Left = 0;
+  Utf8.Reset();
   return out;
 }
 
 void KeyDecoder::Ground(uint8_t byte, uint64_t now, Keys& out) {
   if (byte == 0x1B) {
     AfterCr = false;
-    Utf8Left = 0;
+    Utf8.Reset();
     At = State::Escape;
     EscapeSince = now;
     ParamCount = 0;
@@ -142,11 +142,11 @@ void KeyDecoder::Ground(uint8_t byte, uint64_t now, Keys& out) {
 
 // A byte that stands for itself: a character, Enter, Backspace, a control key.
 void KeyDecoder::Text(uint8_t byte, Keys& out) {
-  if (Utf8Left > 0 && ContinueUtf8(byte, out)) return;
+  if (Utf8.Within() && TakeUtf8(byte, out)) return;
   bool afterCr = AfterCr;
   AfterCr = byte == 0x0D;
   if (byte >= 0x80) {
-    BeginUtf8(byte);
+    TakeUtf8(byte, out);
     return;
   }
   switch (byte) {
@@ -165,28 +165,13 @@ void KeyDecoder::Text(uint8_t byte, Keys& out) {
   }
 }
 
-void KeyDecoder::BeginUtf8(uint8_t byte) {
-  Utf8Left = 0;
-  if (byte >= 0xC2 && byte <= 0xDF) Utf8Left = 1;
-  if (byte >= 0xE0 && byte <= 0xEF) Utf8Left = 2;
-  if (byte >= 0xF0 && byte <= 0xF4) Utf8Left = 3;
-  Utf8Length = static_cast<uint8_t>(Utf8Left + 1);
-  Utf8Value = byte & (0x3Fu >> Utf8Left);
-  // A byte that starts no character is ignored.
-}
-
-bool KeyDecoder::ContinueUtf8(uint8_t byte, Keys& out) {
-  if ((byte & 0xC0) != 0x80) {
-    // A character cut short is dropped; the byte that cut it counts on its own.
-    Utf8Left = 0;
-    return false;
-  }
-  Utf8Value = (Utf8Value << 6) | (byte & 0x3Fu);
-  if (--Utf8Left > 0) return true;
-  // Overlong forms and surrogates are no characters.
-  static constexpr uint32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (Utf8Value < Least[Utf8Length] || (Utf8Value >= 0xD800 && Utf8Value <= 0xDFFF)) return true;
-  int code = Cp437FromUnicode(Utf8Value);
+// A character cut short is dropped, and so are bytes that are no UTF-8.
+bool KeyDecoder::TakeUtf8(uint8_t byte, Keys& out) {
+  if (!Utf8.Take(byte)) return true;
+  if (Utf8.CutShort()) return false;
+  // Neither a surrogate nor a value past 10FFFFh has a code page 437 code.
+  if (!Utf8.ShortestMultiByteForm()) return true;
+  int code = Cp437FromUnicode(Utf8.CodePoint());
   if (code >= 0) out.Add(Character(static_cast<uint8_t>(code)));
   return true;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/bios_key.h"
+#include "platform/cp437.h"
 
 namespace qvx {
 
@@ -46,10 +47,9 @@ class KeyDecoder {
 
   void Ground(uint8_t byte, uint64_t now, Keys& out);
   void Text(uint8_t byte, Keys& out);
-  void BeginUtf8(uint8_t byte);
-  // Takes a byte while a UTF-8 character is under way; false when the byte
-  // continues none and counts on its own.
-  bool ContinueUtf8(uint8_t byte, Keys& out);
+  // Takes a byte of a UTF-8 character; false when the byte cuts the one
+  // under way short and counts on its own.
+  bool TakeUtf8(uint8_t byte, Keys& out);
   void Sequence(uint8_t byte, uint64_t now, Keys& out);
   void AfterEscape(uint8_t byte, uint64_t now, Keys& out);
   // A byte of a CSI or SS3 sequence, or of the Linux console's function keys;
@@ -66,9 +66,7 @@ class KeyDecoder {
   uint8_t Params[SequenceMax] = {};  // parameter and intermediate bytes of a sequence
   uint8_t ParamCount = 0;
   bool ParamsOverflow = false;
-  uint32_t Utf8Value = 0;
-  uint8_t Utf8Left = 0;  // continuation bytes still expected
-  uint8_t Utf8Length = 0;
+  Utf8Reader Utf8;
   bool AfterCr = false;    // a line feed right behind a carriage return is the same Enter
   bool Pasting = false;    // inside a bracketed paste, everything is text
   uint8_t PasteMatch = 0;  // bytes of the paste's end marker seen so far

@@ -7,28 +7,23 @@
 
 namespace qvx {
 
-// The full DOS path of the running executable. When the executable lies in
-// no mapped drive, or its DOS path would not fit a file name (79 characters),
-// it is named "@:\" and its file name, a name that only the file services'
-// opens for reading understand and that reaches nothing else.
+// The full DOS path of the running executable, which the file services open
+// for reading. Where a platform can run a program from outside its drives, or
+// from too deep in one for a file name (79 characters), the path is "@:\"
+// and the file name, a name that only those opens understand.
 String OwnProgramPath();
-// OwnProgramPath on a drive, for a program that reads the files beside it:
-// on the emulated PC an executable that lies in no mapped drive (or too deep
-// in one) first gets a drive of its own, the last free letter from Z: down
-// to D: mapped onto its host directory, and is named on it ("Z:\QVX-INFO.EXE").
-// The "@:\" name still when no letter is free.
+// OwnProgramPath on a drive, for a program that reads the files beside it: a
+// platform that can give the executable's folder a drive letter of its own
+// does so first. The "@:\" name still when it cannot.
 String OwnProgramPathOnDrive();
-// True, with hostPath set to the executable, when the name is the "@:\" name
-// that OwnProgramPath gives (case ignored, perhaps cut to a file name).
-bool OwnProgramHostPath(const uint8_t* name, int length, char* hostPath);
 // Runs the program (path cut to 79 characters, command line of at most 126,
 // split into words at spaces) with the installer's environment and current
-// directory, the terminal handed over meanwhile; returns when it ends. A
-// program that cannot be started leaves 2 or 3 (missing) or 5 (not a
+// directory, the screen and keyboard handed over meanwhile; returns when it
+// ends. A program that cannot be started leaves 2 or 3 (missing) or 5 (not a
 // program); neither that nor the exit code is an error the caller must stop
 // for.
 void StartProgram(const String& path, const Text<126>& commandLine);
-// Ends the program: screen dump, host handed back, exit code.
+// Ends the program with the exit code.
 [[noreturn]] void EndProgram(int exitCode);
 
 }  // namespace qvx

@@ -40,7 +40,7 @@ enum DosError : uint16_t {
   ReadFault = 161,
 };
 
-// The pending code, 0 when none. Each platform keeps it in this one place, so
+// The pending code, 0 when none. Both platforms keep it in this one place, so
 // that the check after every call is a test of one variable in the caller.
 extern uint16_t PendingIoError;
 
@@ -48,12 +48,38 @@ extern uint16_t PendingIoError;
 void SetIoError(uint16_t code);
 // Returns the pending code and clears it.
 uint16_t TakeIoResult();
+
+// The rule of the pending code, which each platform's SetIoError and
+// TakeIoResult keep and add to what they note of a failure: the first code
+// since the last check wins, a code of 0 sets nothing, and taking the code
+// clears it. True when code became the pending one.
+inline bool PendIoError(uint16_t code) {
+  if (PendingIoError != 0 || code == 0) return false;
+  PendingIoError = code;
+  return true;
+}
+inline uint16_t ClearIoError() {
+  uint16_t code = PendingIoError;
+  PendingIoError = 0;
+  return code;
+}
 // Writes the failure message to standard output and ends with code.
 [[noreturn]] void RuntimeErrorStop(uint16_t code, CallSite site);
 // Stops the program when a code is pending.
 inline void CheckIo(CallSite site) {
   if (PendingIoError != 0) [[unlikely]]
     RuntimeErrorStop(PendingIoError, site);
+}
+
+// The place of the last write call checked. A platform that answers a write
+// before its bytes reach the disk, and fails to write them later (at the
+// close), stops at this place: where the program would have stopped had the
+// write gone out at once.
+extern CallSite LastWriteSite;
+// CheckIo after a call that writes to a file.
+inline void CheckWrite(CallSite site) {
+  LastWriteSite = site;
+  CheckIo(site);
 }
 
 // The failure message of both platforms: "Runtime error NNN at XXXX:YYYY."

@@ -19,10 +19,9 @@ uint8_t* TextVideoMemory();
 // CL = end scan line.
 void SetCursorType(uint8_t start, uint8_t end);
 
-// 8-bit port accesses. 3C7h (DAC read index), 3C8h (DAC write index), 3C9h
-// (DAC data, three accesses per entry, six bits each) and 3DAh (bit 3 set
-// during vertical retrace, 70 times a second) are emulated; other ports read
-// FFh and ignore writes.
+// 8-bit port accesses. The installer uses 3C7h (DAC read index), 3C8h (DAC
+// write index), 3C9h (DAC data, three accesses per entry, six bits each) and
+// 3DAh (bit 3 set during vertical retrace, 70 times a second).
 uint8_t PortIn(uint16_t port);
 void PortOut(uint16_t port, uint8_t value);
 

@@ -295,7 +295,7 @@ bool CheckTable(const Installer& in, int out) {
   ClashContext clashes{in, rule};
   FindRowClashes(
       in.Names, PackageRowCount,
-      [](void* context, int row, const MessageLine& problem) {
+      [](void* context, int row, int, const MessageLine& problem) {
         auto& c = *static_cast<ClashContext*>(context);
         c.Report.Fail("%s: %.*s", RowLabel(row, c.In.Rows[row - 1]).Text(), problem.Size(), problem.Chars());
       },
@@ -441,7 +441,7 @@ bool CheckPictureCells(const Installer& in, int out) {
   Rule rule("picture", out);
   CheckPicture(
       in.Block->ScreenPicture,
-      [](void* context, const MessageLine& finding) {
+      [](void* context, const MessageLine& finding, const PictureFindingPlace&) {
         static_cast<Rule*>(context)->Fail("%.*s", finding.Size(), finding.Chars());
       },
       &rule);

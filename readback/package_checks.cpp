@@ -158,15 +158,27 @@ void FindRowClashes(const RowName* rows, int count, RowClashReport report, void*
       if (int earlier = EarlierFile(rows, i, nullptr, name)) {
         problem.Add("row ").AddNumber(earlier).Add(" already gives a file this name in the destination, ");
         problem.Add("so the installer cannot make the directory");
-        report(context, i + 1, problem);
+        report(context, i + 1, earlier, problem);
       }
+      continue;
+    }
+    // The file is created under its own name first, which overwrites an
+    // earlier file of that name in any case without a word.
+    Text<255> created;
+    created.Assign(r.Name, static_cast<int>(r.Length < 255 ? r.Length : 255));
+    if (int earlier = EarlierFile(rows, i, directory, created)) {
+      Text<255> taken = KeptName(rows[earlier - 1]);
+      AddQuoted(problem.Add("row ").AddNumber(earlier).Add(" already gives the file "), taken.Chars,
+                taken.Size());
+      problem.Add(" in this directory, and DOS names do not differ in case: this row would overwrite it");
+      report(context, i + 1, earlier, problem);
     } else if (Widened(r)) {
-      if (int earlier = EarlierFile(rows, i, directory, name)) {
+      if (int taken = EarlierFile(rows, i, directory, name)) {
         AddQuoted(problem.Add("converted, it takes the name "), name.Chars, name.Size()).Add(", which row ");
-        problem.AddNumber(earlier).Add(
+        problem.AddNumber(taken).Add(
             " already gives a file in this directory; the installer's rename never ");
         problem.Add("replaces a file");
-        report(context, i + 1, problem);
+        report(context, i + 1, taken, problem);
       }
     }
   }

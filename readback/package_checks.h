@@ -39,12 +39,13 @@ struct RowName {
 // are compared as DOS does, without regard to case.
 int ViewerRow(const RowName* rows, int count);
 
-// Reports each row the installer is sure to stop at because an earlier row
-// of the same package already took the name it needs: a widened file is
-// renamed to its converted name, and the installer's rename never replaces a
-// file; a directory row cannot be made over a file of the destination. Names
-// are compared as DOS does. report gets the row (1-based) and the problem.
-using RowClashReport = void (*)(void* context, int row, const MessageLine& problem);
+// Reports each row that needs a name an earlier row of the same package
+// already took: a widened file is renamed to its converted name, and the
+// installer's rename never replaces a file; a directory row cannot be made
+// over a file of the destination; a file row would overwrite, unseen, the
+// file an earlier row gives in the same directory. Names are compared as DOS
+// does. report gets the row (1-based), the earlier row and the problem.
+using RowClashReport = void (*)(void* context, int row, int earlier, const MessageLine& problem);
 void FindRowClashes(const RowName* rows, int count, RowClashReport report, void* context);
 
 }  // namespace qvx::readback

@@ -52,7 +52,7 @@ void CheckBlink(const uint8_t* picture, PictureFindingReport report, void* conte
   finding.AddNumber(column).Add(", ").AddNumber(row).Add(") in ").AddDigits(picture[At(column, row) + 1], 2,
                                                                             16);
   finding.Add("h; the picture's attributes must not blink");
-  report(context, finding);
+  report(context, finding, {nullptr, column, row});
 }
 
 void CheckRegion(const uint8_t* picture, const PictureRegion& region, PictureFindingReport report,
@@ -79,7 +79,7 @@ void CheckRegion(const uint8_t* picture, const PictureRegion& region, PictureFin
   finding.Add("(").AddNumber(firstColumn).Add(", ").AddNumber(firstRow).Add(") holds ");
   AddCell(finding, picture[i], picture[i + 1]).Add(" instead of ");
   AddCell(finding, region.CharacterAt(firstColumn), region.Attribute);
-  report(context, finding);
+  report(context, finding, {&region, firstColumn, firstRow});
 }
 
 }  // namespace

@@ -17,7 +17,14 @@ MessageLine& AddRegionRole(MessageLine& line, const PictureRegion& region);
 
 // Reports one finding for blinking cells and one for each region that the
 // 4000 bytes of picture break: the region, its first broken cell and how many.
-using PictureFindingReport = void (*)(void* context, const MessageLine& finding);
+// The report also gets the broken region (null for the blinking cells) and
+// the first broken cell, so that a tool can point into its own sources.
+struct PictureFindingPlace {
+  const PictureRegion* Region;
+  int Column, Row;
+};
+using PictureFindingReport = void (*)(void* context, const MessageLine& finding,
+                                      const PictureFindingPlace& place);
 void CheckPicture(const uint8_t* picture, PictureFindingReport report, void* context);
 
 }  // namespace qvx::readback

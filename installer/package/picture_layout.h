@@ -95,6 +95,13 @@ constexpr uint8_t PromptAttribute = 0x04;  // red on black
 inline constexpr ScreenArea HeaderRowsBlank = {36, 7, 45, 2};
 inline constexpr ScreenCell HeaderLabel = {38, 7};
 inline constexpr ScreenArea DestinationField = {37, 8, 43, 1};
+// The destination field draws its empty cells as light shade (176) in grey
+// and the typed text, shown as typed, in white, both on red.
+constexpr uint8_t DestinationFillCharacter = 176;
+constexpr uint8_t DestinationFillColour = 7;
+constexpr uint8_t DestinationTextColour = 15;
+constexpr uint8_t DestinationBackground = 4;
+constexpr uint8_t DestinationEcho = 1;  // 0 would show each character as 254
 inline constexpr ScreenArea ProgressBar = {43, 8, 25, 1};
 inline constexpr ScreenArea PercentFrame = {68, 8, 6, 1};
 inline constexpr ScreenArea Percentage = {69, 8, 3, 1};

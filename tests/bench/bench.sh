@@ -122,6 +122,9 @@ rm -rf "$work/run"
 bytes=$(stat -c %s "$build/tools/qvx-pack/bare-installer.bin")
 echo "$bytes 45000" | stats | line "installer program, stripped" B "<= 1.0" "the goal"
 
+# --- The DOS installer in DOSBox against the DOS floor, and its size.
+. "$(dirname "$0")/dos_bench.sh"
+
 # --- qvx-info's End on a text of 100 MB against wc -l of the same file.
 mkdir -p "$work/view"
 cp "$build/tools/qvx-info/qvx-info" "$work/view/QVX-INFO.EXE"
@@ -180,6 +183,7 @@ if [ -x "$terminal" ]; then
 else
   echo "(the idle figure needs libvterm: no qvx-terminal-bench was built)"
 fi
+"$(dirname "$0")/terminal_frames.sh" "$build"
 
 # --- Compressed packages: sizes against gzip -9, installs against raw ones.
 "$(dirname "$0")/compress_bench.sh" "$build"

@@ -50,10 +50,11 @@ DOCUMENTS = {
                 "installs system-wide; install.debian_package unpacks the package with dpkg -x",
         },
         results=["tmp/dos/QVX/DOCS/QVX-INFO.EXE", "tmp/dos/GAMES/DOCS/QVX-INFO.EXE", "tmp/dos/screen.txt",
+                 "home/qvx/DOCS/QVX-INFO.EXE",
                  "tmp/dos/mypackage/manifest.toml", "tmp/dos/mypackage-install"]),
     "INSTALL.TXT": Document(
         keys={"./qvx-install": "QVX\r" + KEYS_OF_A_WHOLE_RUN},
-        results=["work/QVX/DOCS/QVX-INFO.EXE", "home/dos/GAMES/QVX/DOCS/QVX-INFO.EXE"]),
+        results=["work/QVX/DOCS/QVX-INFO.EXE", "home/dos/GAMES/QVX/DOCS/QVX-INFO.EXE", "home/qvx/DOCS/QVX-INFO.EXE"]),
     "DRIVES.TXT": Document(
         keys={"QVX_DRIVE_C=/home/me/dos /path/to/qvx-install": "C:\\GAMES\\QVX\r" + KEYS_OF_A_WHOLE_RUN},
         results=["home/dos/GAMES/QVX/DOCS/QVX-INFO.EXE"]),

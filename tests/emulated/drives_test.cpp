@@ -121,13 +121,31 @@ TEST_F(Drives, EnvironmentMapsLettersAndStartsCInTheWorkingDirectory) {
   EXPECT_EQ(DriveDirectory('C'), String(""));
   EXPECT_FALSE(DriveMapped('D'));
 
-  MapFrom(games, nullptr, nullptr);  // C: is the host root
-  std::string below = games.substr(1);
+  MapFrom(games, "/", nullptr);  // the host root, asked for
+  std::string below = fs::canonical(games).string().substr(1);
   for (char& c : below) c = c == '/' ? '\\' : c;
   EXPECT_EQ(DriveDirectory('C'), String(below.c_str()));
   char host[HostPathMax];
   CurrentHostDirectory(host);
   EXPECT_EQ(fs::canonical(host), fs::canonical(games));
+}
+
+// Without a setting, C: is the folder the program starts in and never the
+// host root: C:\ is the working directory, and a path on C: stays below it.
+TEST_F(Drives, WithoutASettingCIsTheWorkingDirectory) {
+  Touch("Games/Qvx/x");
+  std::string games = machine.DriveC + "/Games/Qvx";
+  MapFrom(games, nullptr, nullptr);
+  EXPECT_TRUE(DriveMapped('C'));
+  EXPECT_FALSE(DriveMapped('D'));
+  EXPECT_EQ(DriveDirectory('C'), String(""));
+  char host[HostPathMax];
+  CurrentHostDirectory(host);
+  EXPECT_EQ(fs::canonical(host), fs::canonical(games));
+  std::string root = fs::canonical(games).string();
+  if (root.rfind(machine.DriveC, 0) == 0) root = root.substr(machine.DriveC.size());
+  EXPECT_EQ(Resolve("C:\\GAME", false), root + "/GAME");
+  EXPECT_EQ(Resolve("C:\\..\\..\\NEW", false), root + "/NEW");
 }
 
 }  // namespace

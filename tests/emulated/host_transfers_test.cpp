@@ -207,7 +207,7 @@ TEST_F(HostTransfers, HeldBackBytesGoOutAtTheCloseAndBeforeTheNextFile) {
 
 // Every way out writes out what is held back: the records written and the
 // text buffers written out are on disk, as they were when each call went to
-// the host at once; the text file's unfinished buffer is not, as before.
+// the host at once; the text file's unfinished buffer is not.
 TEST_F(HostTransfers, EveryWayOutWritesOutWhatIsHeldBack) {
   struct WayOut {
     const char* Name;
@@ -414,7 +414,7 @@ TEST_F(HostTransfers, AQuotaStopsTheSameCallWithTheSameBytes) {
 // A file whose host reads fail part of the way in: /proc/self/mem over a
 // mapping with nothing mapped behind it. The host gives the bytes before the
 // hole and fails at it, the read-ahead too; the call that needs the bytes
-// past the hole reports the failure, as it always did.
+// past the hole reports the failure.
 TEST_F(HostTransfers, AReadErrorStopsTheSameCall) {
   // An address a seek of one-byte records reaches: below 2 GiB.
   constexpr uintptr_t At = 0x50000000;

@@ -159,7 +159,7 @@ TEST(Keyboard, TheQueueHolds16KeysAndLeavesTheRestWithTheHost) {
   std::string typed = "abcdefghijklmnopqrstuvwxyz";
   m.Host.Type(typed);
   EXPECT_TRUE(KeyWaiting());
-  EXPECT_EQ(Pc().QueueCount, KeyQueueSize);
+  EXPECT_EQ(Pc().Keys.Count, KeyQueueSize);
   EXPECT_EQ(m.Host.KeysLeft(), typed.size() - KeyQueueSize);
   std::string got;
   while (KeyWaiting()) got += static_cast<char>(TakeKey());
@@ -173,10 +173,10 @@ TEST(Keyboard, RaiseBreakEmptiesTheQueueAndQueuesTheBreakKey) {
   m.Host.TypeExtended(0x48);
   ASSERT_TRUE(KeyWaiting());
   RaiseBreak();
-  EXPECT_EQ(Pc().QueueCount, 1);
-  EXPECT_EQ(Pc().Queue[Pc().QueueHead].Code, 0);
-  EXPECT_EQ(Pc().Queue[Pc().QueueHead].Scan, 0);
-  EXPECT_TRUE(Pc().BreakFlag);
+  EXPECT_EQ(Pc().Keys.Count, 1);
+  EXPECT_EQ(Pc().Keys.Queue[Pc().Keys.Head].Code, 0);
+  EXPECT_EQ(Pc().Keys.Queue[Pc().Keys.Head].Scan, 0);
+  EXPECT_TRUE(Pc().Keys.BreakFlag);
   EXPECT_TRUE(KeyWaiting());
 }
 

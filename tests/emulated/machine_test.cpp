@@ -23,7 +23,7 @@ TEST(Machine, ResetForgetsDrivesBreakAndError) {
   ASSERT_TRUE(SelectDrive('D'));
   Pc().InterruptNoted = 1;
   RaiseBreak();
-  Pc().EndingOnBreak = true;
+  Pc().Keys.EndingOnBreak = true;
   SetIoError(5);
   MoveCursor(40, 20);
 
@@ -33,9 +33,9 @@ TEST(Machine, ResetForgetsDrivesBreakAndError) {
   EXPECT_FALSE(DriveMapped('D'));
   EXPECT_EQ(CurrentDrive(), 'C');
   EXPECT_EQ(pc.InterruptNoted, 0);
-  EXPECT_FALSE(pc.BreakFlag);
-  EXPECT_FALSE(pc.EndingOnBreak);
-  EXPECT_EQ(pc.QueueCount, 0);
+  EXPECT_FALSE(pc.Keys.BreakFlag);
+  EXPECT_FALSE(pc.Keys.EndingOnBreak);
+  EXPECT_EQ(pc.Keys.Count, 0);
   EXPECT_EQ(TakeIoResult(), 0);
   EXPECT_EQ(pc.CursorColumn, 1);
   EXPECT_EQ(pc.CursorRow, 1);
@@ -67,7 +67,7 @@ TEST(Machine, SigintIsNotedOnceAndWakesTheHost) {
   EXPECT_EQ(read(wake[0], &byte, 1), 1);
   EXPECT_TRUE(TakeInterrupt());
   EXPECT_FALSE(TakeInterrupt());
-  EXPECT_FALSE(Pc().BreakFlag) << "the handler itself raises nothing";
+  EXPECT_FALSE(Pc().Keys.BreakFlag) << "the handler itself raises nothing";
   close(wake[0]);
   close(wake[1]);
 }

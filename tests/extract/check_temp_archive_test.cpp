@@ -12,6 +12,7 @@
 
 #include "installer/package/package_description.h"
 #include "tests/support/run_program.h"
+#include "tests/support/stop_in_child.h"
 #include "tests/support/test_machine.h"
 
 namespace qvx::testing {
@@ -68,15 +69,6 @@ TEST_F(CheckTempArchiveTest, TwoBytesOrMoreReturnWithTheArchiveClosedAndUnchange
     EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_EQ(Archive(), bytes);
   }
-}
-
-// Standard output where the death test reads it, and the diagnostic lines
-// of standard error out of its way.
-void OutputToStderr() {
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-  int null = open("/dev/null", O_WRONLY);
-  dup2(null, STDERR_FILENO);
-  close(null);
 }
 
 TEST_F(CheckTempArchiveTest, AnArchiveShorterThanTheFileRowsStopsWith100) {

@@ -14,6 +14,7 @@
 
 #include "platform/directories.h"
 #include "platform/runtime_error.h"
+#include "tests/support/stop_in_child.h"
 #include "tests/support/test_machine.h"
 
 namespace qvx {
@@ -21,6 +22,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
+using testing::LimitFileSize;
+using testing::OutputToStderr;
 
 // The rule as it is stated: a signed word stepped down by 255 while above 255.
 uint8_t ReduceByStepping(uint16_t word) {
@@ -155,23 +158,6 @@ TEST_F(ConvertUnderscoreTest, EmptiesALeftoverScratchFile) {
   ConvertUnderscoreFile("A_", "AC");
   EXPECT_EQ(ReadFile("AC"), (Bytes{1, 2}));
   EXPECT_FALSE(Exists("TEMPUNP.TMP"));
-}
-
-// The failure message goes to standard output; the death test reads stderr.
-// Standard output where the death test reads it, and the diagnostic lines
-// of standard error out of its way.
-void OutputToStderr() {
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-  int null = open("/dev/null", O_WRONLY);
-  dup2(null, STDERR_FILENO);
-  close(null);
-}
-
-// No file may grow beyond the limit: the disk looks full from there on.
-void LimitFileSize(rlim_t bytes) {
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit r{bytes, bytes};
-  setrlimit(RLIMIT_FSIZE, &r);
 }
 
 TEST_F(ConvertUnderscoreTest, NeverReplacesAnExistingConvertedFile) {

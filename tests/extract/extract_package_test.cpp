@@ -19,12 +19,15 @@
 #include "platform/runtime_error.h"
 #include "screen/progress.h"
 #include "tests/support/run_program.h"
+#include "tests/support/stop_in_child.h"
 #include "tests/support/test_machine.h"
 
 namespace qvx {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::LimitFileSize;
+using testing::OutputToStderr;
 
 // A host tree: relative path to content, directories as "NAME/" with no content.
 using Tree = std::map<std::string, std::string>;
@@ -86,23 +89,6 @@ void WriteTree(const std::string& root, const Tree& tree) {
   }
 }
 
-// The failure message goes to standard output; the death test reads stderr.
-// Standard output where the death test reads it, and the diagnostic lines
-// of standard error out of its way.
-void OutputToStderr() {
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-  int null = open("/dev/null", O_WRONLY);
-  dup2(null, STDERR_FILENO);
-  close(null);
-}
-
-// No file may grow beyond the limit: the disk looks full from there on.
-void LimitFileSize(rlim_t bytes) {
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit r{bytes, bytes};
-  setrlimit(RLIMIT_FSIZE, &r);
-}
-
 class ExtractPackageTest : public ::testing::Test {
  protected:
   testing::TestMachine Machine;
@@ -162,10 +148,6 @@ TEST_F(ExtractPackageTest, UnpacksRowsIntoTheDestinationTree) {
      {File("A", 3)},
      "abcdefgh", {},
      {{"A", "abc"}, {"PAD", ""}}},
-    {"an archive shorter than the table fills the rest with byte 26",
-     {File("A", 5), File("B", 3)},
-     "xy", {},
-     {{"A", "xy\x1a\x1a\x1a"}, {"B", "\x1a\x1a\x1a"}, {"PAD", ""}}},
     {"an existing directory is entered, its files kept or overwritten",
      {Dir("DOCS"), File("OLD.TXT", 3)},
      "new", {{"DOCS/", ""}, {"DOCS/KEEP.TXT", "keep"}, {"DOCS/OLD.TXT", "a much longer old text"}},
@@ -344,6 +326,17 @@ TEST_F(ExtractPackageTest, FailuresStopAndLeaveWhatWasDone) {
      101, "^Runtime error 101 at 0203:0006\\.\r\n$",
      {{"DEST/", ""}, {"DEST/A", closing.substr(0, 1030)}, {"TEMPINST.QVX", closing}},
      "", false, 1030},
+    // The check before the extraction found every row's bytes in the
+    // archive: one that ends early was cut since, and no row is filled with
+    // the 26 that reading past the end gives.
+    {"an archive cut shorter than the table stops at the read past its end",
+     {File("A", 5), File("B", 3)}, "xy", {{"DEST/", ""}}, "C:\\DEST",
+     100, "^Runtime error 100 at 0203:0004\\.\r\n$",
+     {{"DEST/", ""}, {"DEST/A", ""}, {"TEMPINST.QVX", "xy"}}},
+    {"an archive cut at a row's end stops at the next row's first read",
+     {File("A", 2), Dir("D"), File("B", 3)}, "xy", {{"DEST/", ""}}, "C:\\DEST",
+     100, "^Runtime error 100 at 0203:0004\\.\r\n$",
+     {{"DEST/", ""}, {"DEST/A", "xy"}, {"DEST/D/", ""}, {"DEST/D/B", ""}, {"TEMPINST.QVX", "xy"}}},
     {"an existing converted name stops the conversion, both files kept",
      {File("PIC.DA_", 4)}, widened, {{"DEST/", ""}, {"DEST/PIC.DAC", "old"}}, "C:\\DEST",
      5, "^Runtime error 005 at 0204:0008\\.\r\n$",

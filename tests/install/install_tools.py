@@ -4,13 +4,17 @@ into the system:
 
     install_tools.py install BUILD_DIR   cmake --install (what make install runs)
     install_tools.py deb BUILD_DIR       the Debian package, unpacked with dpkg -x
+    install_tools.py lintian BUILD_DIR   the Debian package, checked by lintian
     install_tools.py configure SOURCE_DIR  a build without GoogleTest configures
 
 An installed qvx-pack must answer --version and make a package and an
 installer with nothing but its own file; the manual pages must render
 without a warning; the bash completion must offer qvx-pack's commands and
 options as its --help names them. Exits 77 when a tool the check needs is
-not installed, so ctest reports the test as skipped."""
+not installed, so ctest reports the test as skipped; lintian, which
+scripts/install-deps test installs, must be there, and must find no error
+and no warning in the package."""
+import gzip
 import os
 import re
 import shutil
@@ -27,8 +31,10 @@ INSTALLED = sorted([
     "bin/qvx-art",
     "bin/qvx-pack",
     "share/bash-completion/completions/qvx-pack",
-    "share/man/man1/qvx-art.1",
-    "share/man/man1/qvx-pack.1",
+    "share/doc/qvx/changelog.gz",
+    "share/doc/qvx/copyright",
+    "share/man/man1/qvx-art.1.gz",
+    "share/man/man1/qvx-pack.1.gz",
 ])
 
 
@@ -44,10 +50,11 @@ def files_below(root):
 
 
 def help_commands(pack):
-    """The commands that qvx-pack --help lists."""
+    """The commands that qvx-pack --help lists, each once."""
     text = run([pack, "--help"]).stdout
     block = text.split("Commands:\n", 1)[1].split("\n\n", 1)[0]
-    return [line.split()[0] for line in block.splitlines() if not line.startswith("   ")]
+    commands = [line.split()[0] for line in block.splitlines() if not line.startswith("   ")]
+    return list(dict.fromkeys(commands))
 
 
 def complete(completion, words, cwd):
@@ -74,7 +81,8 @@ def check_completion(prefix, pack):
             (["qvx-pack", ""], sorted(commands + ["--help", "--version"])),
             (["qvx-pack", "b"], ["build"]),
             (["qvx-pack", "--v"], ["--version"]),
-            (["qvx-pack", "build", "-"], ["--compress", "--help", "--output", "--target", "-o", "-t", "-z"]),
+            (["qvx-pack", "build", "-"],
+             ["--compress", "--date", "--help", "--output", "--releaser", "--target", "--time", "-o", "-t", "-z"]),
             (["qvx-pack", "build", "mypkg.toml", "--target", ""], ["dos", "linux"]),
             (["qvx-pack", "build", "my"], ["mypkg", "mypkg.toml"]),
             (["qvx-pack", "build", "mypkg.toml", "-o", "n"], ["notes.txt"]),
@@ -93,13 +101,14 @@ def check_manual_pages(prefix, pack):
         print("man is not installed; the manual pages are not rendered")
         return
     env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
-    for page in ("qvx-pack.1", "qvx-art.1"):
+    for page in ("qvx-pack.1.gz", "qvx-art.1.gz"):
         path = os.path.join(prefix, "share/man/man1", page)
         result = run(["man", "--warnings", "-E", "UTF-8", "-l", path], env=env)
         assert result.returncode == 0 and result.stderr == "", f"{page}: {result.stderr}"
-        assert "@" not in open(path).read(), f"{page} holds an unconfigured @VARIABLE@"
+        assert "@" not in gzip.open(path, "rt").read(), f"{page} holds an unconfigured @VARIABLE@"
     # The manual names every command that --help names.
-    synopsis = open(os.path.join(prefix, "share/man/man1/qvx-pack.1")).read().split(".SH DESCRIPTION")[0]
+    synopsis = gzip.open(os.path.join(prefix, "share/man/man1/qvx-pack.1.gz"), "rt").read()
+    synopsis = synopsis.split(".SH DESCRIPTION")[0]
     for command in help_commands(pack):
         assert f".B qvx-pack {command}\n" in synopsis, f"qvx-pack.1's synopsis lacks {command}"
 
@@ -134,17 +143,23 @@ def install(build):
     print("installed, run, manual pages and completion checked")
 
 
+def make_package(build, work):
+    """The Debian package that make deb makes, made in work; its path."""
+    made = run(["cpack", "-G", "DEB", "-B", work, "--config", os.path.join(build, "CPackConfig.cmake")])
+    assert made.returncode == 0, made.stdout + made.stderr
+    debs = [f for f in os.listdir(work) if f.endswith(".deb")]
+    assert len(debs) == 1, f"made {debs}"
+    return os.path.join(work, debs[0])
+
+
 def deb(build):
     for tool in ("cpack", "dpkg-deb", "dpkg-shlibdeps"):
         if not shutil.which(tool):
             print(f"skipped: {tool} is not installed (Debian: dpkg-dev)")
             return 77
     with tempfile.TemporaryDirectory() as work:
-        made = run(["cpack", "-G", "DEB", "-B", work, "--config", os.path.join(build, "CPackConfig.cmake")])
-        assert made.returncode == 0, made.stdout + made.stderr
-        debs = [f for f in os.listdir(work) if f.endswith(".deb")]
-        assert len(debs) == 1, f"made {debs}"
-        package = os.path.join(work, debs[0])
+        package = make_package(build, work)
+        debs = [os.path.basename(package)]
         contents = run(["dpkg-deb", "-c", package]).stdout
         listed = sorted(line.split()[-1][len("./usr/"):] for line in contents.splitlines()
                         if not line.startswith("d"))
@@ -164,6 +179,25 @@ def deb(build):
     return 0
 
 
+def lintian(build):
+    if not shutil.which("lintian"):
+        raise SystemExit("lintian is not installed: scripts/install-deps test installs it")
+    for tool in ("cpack", "dpkg-shlibdeps"):
+        if not shutil.which(tool):
+            print(f"skipped: {tool} is not installed (Debian: dpkg-dev)")
+            return 77
+    with tempfile.TemporaryDirectory() as work:
+        package = make_package(build, work)
+        # Every tag of an error or a warning fails the check; the
+        # informational ones are printed for a reader of the log.
+        checked = run(["lintian", "--fail-on", "error,warning", "--display-info", package])
+        print(checked.stdout, end="")
+        tags = [line for line in checked.stdout.splitlines() if line[:2] in ("E:", "W:")]
+        assert checked.returncode == 0 and not tags, f"lintian: {checked.stdout}{checked.stderr}"
+    print(f"lintian finds no error and no warning in {os.path.basename(package)}")
+    return 0
+
+
 def configure(sources):
     with tempfile.TemporaryDirectory() as build:
         result = run(["cmake", "-S", sources, "-B", build, "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"])
@@ -180,6 +214,8 @@ def main():
         install(folder)
     elif command == "deb":
         return deb(folder)
+    elif command == "lintian":
+        return lintian(folder)
     elif command == "configure":
         configure(folder)
     else:

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the sample installer headless through a whole installation, the viewer
 # included, under the allocation counter, then through refused destinations
-# and a runtime-error stop (the lines on standard error) and each of its
-# options, and fails unless every process made no heap allocation after main
-# began.
+# and a runtime-error stop (the lines on standard error), each of its
+# options and an install with --target, and fails unless every process made
+# no heap allocation after main began.
 set -euo pipefail
 installer=$1
 counter=$2
@@ -31,8 +31,11 @@ for option in --list --check --help --version; do
   QVX_ALLOC_COUNT_DIR="$work/counts" LD_PRELOAD="$counter" "$installer" "$option" >"$work/out" ||
     { echo "installer $option failed"; exit 1; }
 done
+QVX_ALLOC_COUNT_DIR="$work/counts" LD_PRELOAD="$counter" "$installer" --target "$work/target" >"$work/out" ||
+  { echo "installer --target failed"; cat "$work/out"; exit 1; }
+[ -f "$work/target/DOCS/QVX-INFO.EXE" ] || { echo "--target installed nothing"; exit 1; }
 files=$(ls "$work/counts" | wc -l)
-[ "$files" -ge 7 ] || { echo "expected seven processes to be counted, got $files"; exit 1; }
+[ "$files" -ge 8 ] || { echo "expected eight processes to be counted, got $files"; exit 1; }
 bad=0
 for f in "$work/counts"/*; do
   n=$(cat "$f")

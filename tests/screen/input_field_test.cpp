@@ -139,8 +139,8 @@ TEST_P(InputField, GivesScreenAndValue) {
   EXPECT_EQ(TextAttribute(), TextAttr);
   // Every key was read, the second codes of extended keys included.
   EXPECT_EQ(m.Host.KeysLeft(), 0u);
-  EXPECT_EQ(Pc().QueueCount, 0);
-  EXPECT_FALSE(Pc().HalfReadKey);
+  EXPECT_EQ(Pc().Keys.Count, 0);
+  EXPECT_FALSE(Pc().Keys.HalfRead);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, InputField, ::testing::ValuesIn(Cases),

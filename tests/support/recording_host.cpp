@@ -35,7 +35,7 @@ KeyPoll RecordingHost::ReadKey(BiosKey& key, bool) {
   if (Script.empty()) return KeyPoll::Ended;
   const Step& next = Script.front();
   if (next.Pause) {
-    if (Pc().QueueCount > 0) return KeyPoll::Nothing;
+    if (Pc().Keys.Count > 0) return KeyPoll::Nothing;
     Script.pop_front();
     Paused = true;
     return KeyPoll::Nothing;

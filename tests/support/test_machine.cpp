@@ -1,15 +1,11 @@
 #include "tests/support/test_machine.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "emulated/drives.h"
 #include "emulated/screen_dump.h"
-#include "installer/run_installer.h"
-#include "screen/fades.h"
-#include "screen/message_window.h"
-#include "screen/progress.h"
+#include "tests/support/program_state.h"
 
 namespace qvx::testing {
 
@@ -19,11 +15,7 @@ namespace {
 void ResetProgramState(Host* host) {
   ResetMachine(host);
   SetScreenDumpFile(nullptr);
-  std::memset(Palette, 0, sizeof Palette);
-  for (auto& line : MessageLines) line.Clear();
-  NextLineSlot = 1;
-  ProgressCursor = ScreenCell{0, 0};
-  DestinationPath.Clear();
+  RestoreProgramGlobals();
 }
 
 }  // namespace

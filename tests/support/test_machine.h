@@ -13,8 +13,8 @@ namespace qvx::testing {
 // Every state a program keeps between calls starts anew, as in a program
 // just started, and is reset again at the end: the machine (screen, palette,
 // keyboard and break, drives, pending error), no screen dump, and the
-// installer's saved palette, message window, progress cursor and
-// destination.
+// globals of the program's own code that the test program registered
+// (program_state.h).
 class TestMachine {
  public:
   TestMachine();

@@ -58,6 +58,16 @@ bool DemoReady(PtySession& s) {
 
 const std::vector<std::string> TrueColour = {"TERM=xterm-256color", "COLORTERM=truecolor"};
 
+bool StartDemo(PtySession& s, const std::vector<std::string>& env, bool jobControl) {
+  s.Start({DemoProgram()}, env, jobControl);
+  return DemoReady(s);
+}
+
+int QuitDemo(PtySession& s) {
+  s.Type("q");
+  return s.WaitExit();
+}
+
 PtySession::PtySession(int columns, int rows) {
   winsize size = {};
   size.ws_col = static_cast<unsigned short>(columns);

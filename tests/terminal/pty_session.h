@@ -88,5 +88,9 @@ std::string DemoProgram();
 bool DemoReady(PtySession& s);
 // A terminal that announces 24-bit colour.
 extern const std::vector<std::string> TrueColour;
+// Starts the demo in the session and waits until it is ready.
+bool StartDemo(PtySession& s, const std::vector<std::string>& env = TrueColour, bool jobControl = false);
+// Ends the demo with its quit key; its wait status.
+int QuitDemo(PtySession& s);
 
 }  // namespace qvx::testing

@@ -1,8 +1,9 @@
 // Figures for the terminal host, measured through a pseudo-terminal:
 //   bytes written for a fade out and back in (64 steps each) and per step,
+//   bytes and frames of the sample installer's whole run,
 //   frames that sent anything, the fade's duration, and the CPU time used
 //   while a program waits 10 s for a key.
-// Run: build/tests/terminal/qvx-terminal-bench
+// Run: build/tests/terminal/qvx-terminal-bench [frames]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -68,6 +69,49 @@ void StartUp() {
   if (std::system(clean.c_str()) != 0) std::printf("could not remove %s\n", drive.c_str());
 }
 
+// The sample installer's whole run in 24-bit colour, from its start through
+// the viewer to its end, as a user goes through it: every byte the terminal
+// receives, the installer's and the viewer's, and the frames among them.
+void WholeRun(const char* saveTo) {
+  std::string installer = std::string(QVX_BUILD_DIR) + "/qvx-install";
+  char pattern[] = "/tmp/qvx-terminal-bench-XXXXXX";
+  std::string drive = mkdtemp(pattern);
+  PtySession s;
+  s.Start({"/bin/sh", "-c", "cd '" + drive + "' && exec '" + installer + "'"},
+          {"TERM=xterm-256color", "COLORTERM=truecolor"});
+  struct Step {
+    const char* Waits;  // what the screen shows before the keys are typed
+    const char* Keys;
+  } steps[] = {{"destination", "C:\\QVX\r"},
+               {"hit a key to start unpacking...", "k"},
+               {"done!  press any key to exit!", "k"},
+               {"ABOUT.TXT", "\x1b"}};
+  bool through = true;
+  for (const Step& step : steps) {
+    through = through && s.WaitFor(
+                             [&] {
+                               for (int row = 1; row <= 25; ++row)
+                                 if (s.RowText(row).find(step.Waits) != std::string::npos) return true;
+                               return false;
+                             },
+                             20000);
+    if (through) s.Type(step.Keys);
+  }
+  int status = s.WaitExit(20000);
+  std::printf("whole run of the installer (24-bit): %s%zu bytes, %zu frames sent\n",
+              through && status == 0 ? "" : "(the run did not go through) ", s.Output().size(),
+              Count(s.Output(), "\x1B[?2026h", 0));
+  if (saveTo) {
+    FILE* out = std::fopen(saveTo, "wb");
+    if (out) {
+      std::fwrite(s.Output().data(), 1, s.Output().size(), out);
+      std::fclose(out);
+    }
+  }
+  std::string clean = "rm -rf '" + drive + "'";
+  if (std::system(clean.c_str()) != 0) std::printf("could not remove %s\n", drive.c_str());
+}
+
 void Idle(int seconds) {
   PtySession s;
   s.Start({DemoProgram()}, TrueColour);
@@ -82,8 +126,13 @@ void Idle(int seconds) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // "frames [FILE]": the byte figures alone, without the timed waits, and
+  // what the whole run sent kept in FILE.
+  bool framesOnly = argc > 1 && std::string(argv[1]) == "frames";
   Fade("24-bit", {"TERM=xterm-256color", "COLORTERM=truecolor"});
+  WholeRun(framesOnly && argc > 2 ? argv[2] : nullptr);
+  if (framesOnly) return 0;
   Fade("256", {"TERM=xterm-256color", "COLORTERM="});
   Fade("16", {"TERM=xterm", "COLORTERM="});
   StartUp();

@@ -5,13 +5,18 @@
 //
 //   q end, e runtime-error stop, h/u/k cursor hidden/underline/block,
 //   p DAC entry 7 to red, f fade out and in (64 steps each), g bell,
-//   m cursor to (40, 20), s start C:\USR\BIN\HEAD -n1 (which ends at the
-//   next line typed), S start C:\USR\BIN\PRINTF child and end, w write dots
-//   with no key wait between them until a Ctrl-Break ends the program.
+//   m cursor to (40, 20), s start D:\LINE (a program of the test's own on
+//   the drive it maps, which ends at the next line typed), S start
+//   D:\PRINTF child and end, w write dots with no key wait between them
+//   until a Ctrl-Break ends the program, l write "busy" and then write the
+//   file C:\BUSY.DAT on and on, with no key or retrace wait, until the test
+//   makes C:\STOP.
 #include <cstdint>
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/directories.h"
+#include "platform/files.h"
 #include "platform/platform_start.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
@@ -117,11 +122,21 @@ int main() {
         MoveCursor(40, 20);
         break;
       case 's':
-        StartProgram("C:\\USR\\BIN\\HEAD", "-n1");
+        StartProgram("D:\\LINE", "");
         break;
       case 'S':
-        StartProgram("C:\\USR\\BIN\\PRINTF", "child");
+        StartProgram("D:\\PRINTF", "child");
         EndProgram(0);
+      case 'l': {
+        // Busy with files, as during the copy of a large file.
+        ConsoleWrite("busy");
+        RecordFile file;
+        CreateRecordFile(file, "C:\\BUSY.DAT", 1);
+        uint8_t block[512] = {};
+        while (FindEntry("C:\\STOP") != 0) WriteRecords(file, block, sizeof block);
+        CloseFile(file);
+        break;
+      }
       case 'w':
         // Busy output, as during an extraction: only console writes.
         for (;;) ConsoleWrite('.');

@@ -45,34 +45,29 @@ TEST(TerminalKeys, ByteSequencesBecomeBiosCodes) {
   };
   for (const KeyCase& c : cases) {
     PtySession s;
-    s.Start({DemoProgram()}, TrueColour);
-    ASSERT_TRUE(DemoReady(s)) << c.Name;
+    ASSERT_TRUE(StartDemo(s)) << c.Name;
     s.Type(c.Bytes);
     EXPECT_TRUE(s.WaitFor([&] { return s.RowText(13) == c.Logged; }, 3000))
         << c.Name << ": logged \"" << s.RowText(13) << "\"";
-    s.Type("q");
-    EXPECT_EQ(s.WaitExit(), 0) << c.Name;
+    EXPECT_EQ(QuitDemo(s), 0) << c.Name;
   }
 }
 
 TEST(TerminalKeys, EscFollowedLaterByALetterIsTwoKeys) {
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s));
   s.Type("\x1B");
   ASSERT_TRUE(s.WaitFor([&] { return s.RowText(13) == "1B"; }));
   s.Type("x");
   EXPECT_TRUE(s.WaitFor([&] { return s.RowText(13) == "1B 78"; }));
-  s.Type("q");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(QuitDemo(s), 0);
 }
 
 // Taller than the screen, so that the line under it at the end scrolls
 // nothing away.
 TEST(TerminalKeys, CtrlCIsCtrlBreak) {
   PtySession s(80, 30);
-  s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s));
   s.Type("\x03");
   EXPECT_EQ(s.WaitExit(), 255 << 8);
   EXPECT_EQ(s.RowText(13), "^C");
@@ -87,8 +82,7 @@ TEST(TerminalKeys, CtrlBreakDuringOutputEndsAtTheNextWrite) {
   };
   for (const auto& raise : breaks) {
     PtySession s(80, 30);
-    s.Start({DemoProgram()}, TrueColour);
-    ASSERT_TRUE(DemoReady(s));
+    ASSERT_TRUE(StartDemo(s));
     s.Type("w");
     ASSERT_TRUE(s.WaitFor([&] { return s.RowText(13).find("...") != std::string::npos; }));
     raise(s);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -95,8 +96,7 @@ TEST(TerminalModes, HandedBackOnEveryWayOut) {
     // Taller than the screen, so the final screen stays in place and the
     // line under it can be read.
     PtySession s(80, 30);
-    s.Start({DemoProgram()}, TrueColour);
-    ASSERT_TRUE(DemoReady(s)) << way.Name;
+    ASSERT_TRUE(StartDemo(s)) << way.Name;
     EXPECT_TRUE(Raw(s.SlaveModes())) << way.Name;
     way.Do(s);
     int status = s.WaitExit();
@@ -111,8 +111,7 @@ TEST(TerminalModes, HandedBackOnEveryWayOut) {
 
 TEST(TerminalModes, HandedBackWhileStopped) {
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour, true);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s, TrueColour, true));
   s.Signal(SIGTSTP);
   EXPECT_TRUE(s.WaitFor([&] { return SameModes(s.SlaveModes(), s.InitialModes()); }));
   EXPECT_TRUE(s.WaitFor([&] { return s.CursorVisible(); }));
@@ -123,15 +122,41 @@ TEST(TerminalModes, HandedBackWhileStopped) {
   s.Type("x");
   EXPECT_TRUE(s.WaitFor([&] { return s.RowText(13) == "78"; }));
   EXPECT_EQ(s.RowText(12).substr(0, 5), "keys:");
-  s.Type("q");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(QuitDemo(s), 0);
   ExpectHandedBack(s, "after a stop");
 }
 
+// A scratch folder for the demo's drive D: with the two programs it starts:
+// LINE reads one line, PRINTF prints its arguments. Only these names are
+// there, so no program of the host's own answers for them.
+class ProgramsDrive {
+ public:
+  ProgramsDrive() {
+    char pattern[] = "/tmp/qvx-terminal-programs-XXXXXX";
+    Dir = mkdtemp(pattern);
+    Script("LINE", "read -r line\n");
+    Script("PRINTF", "printf %s \"$*\"\n");
+  }
+  ~ProgramsDrive() { std::filesystem::remove_all(Dir); }
+  std::vector<std::string> Environment() const {
+    std::vector<std::string> env = TrueColour;
+    env.push_back("QVX_DRIVE_D=" + Dir);
+    return env;
+  }
+
+ private:
+  void Script(const std::string& name, const std::string& body) {
+    std::string path = Dir + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+  std::string Dir;
+};
+
 TEST(TerminalModes, StartedProgramGetsTheTerminalAsFound) {
+  ProgramsDrive programs;
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s, programs.Environment()));
   s.Type("s");  // a program that ends at the next line typed
   EXPECT_TRUE(s.WaitFor([&] { return SameModes(s.SlaveModes(), s.InitialModes()); }));
   EXPECT_TRUE(s.CursorVisible());
@@ -142,15 +167,14 @@ TEST(TerminalModes, StartedProgramGetsTheTerminalAsFound) {
   s.Type("x");
   EXPECT_TRUE(s.WaitFor([&] { return s.RowText(13) == "73 78"; }));
   EXPECT_EQ(s.RowText(12).substr(0, 5), "keys:");
-  s.Type("q");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(QuitDemo(s), 0);
   ExpectHandedBack(s, "after a started program");
 }
 
 TEST(TerminalModes, StartedProgramsScreenStaysAtTheEnd) {
+  ProgramsDrive programs;
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s, programs.Environment()));
   s.Type("S");  // printf child, then the end
   EXPECT_EQ(s.WaitExit(), 0);
   EXPECT_EQ(s.RowText(13), "53 child");

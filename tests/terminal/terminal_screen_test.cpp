@@ -28,8 +28,7 @@ bool LoggedIs(PtySession& s, const std::string& want) {
 
 TEST(TerminalScreen, ShowsEveryGlyphInItsColours) {
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s));
   for (int i = 0; i < 256; ++i) {
     ScreenCell c = s.Cell(i % 80 + 1, i / 80 + 1);
     bool blank = i == 0 || i == 0x20 || i == 0xFF;
@@ -49,14 +48,12 @@ TEST(TerminalScreen, ShowsEveryGlyphInItsColours) {
       EXPECT_EQ(c.Foreground, Rgb[a & 15]) << "attribute " << a;
     }
   }
-  s.Type("q");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(QuitDemo(s), 0);
 }
 
 TEST(TerminalScreen, BlinkingCellsShowTheirBackgroundInTheOffPhase) {
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s));
   int cell = 400 + 0x8C;  // blinking light red on black
   auto on = [&] { return s.Cell(cell % 80 + 1, cell / 80 + 1).Char == uint32_t('A' + 0x8C % 26); };
   // The phases flip every 16 frames of the 70 Hz clock; the waits only
@@ -66,14 +63,12 @@ TEST(TerminalScreen, BlinkingCellsShowTheirBackgroundInTheOffPhase) {
   EXPECT_EQ(s.Cell(cell % 80 + 1, cell / 80 + 1).Background, Rgb[0]);
   EXPECT_TRUE(s.WaitFor([&] { return on(); }));
   EXPECT_EQ(s.Cell(cell % 80 + 1, cell / 80 + 1).Foreground, Rgb[12]);
-  s.Type("q");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(QuitDemo(s), 0);
 }
 
 TEST(TerminalScreen, CursorFollowsPositionAndShape) {
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s));
   EXPECT_EQ(s.CursorColumn(), 1);
   EXPECT_TRUE(s.CursorVisible());
   EXPECT_EQ(s.CursorShape(), 2);  // underline
@@ -88,29 +83,24 @@ TEST(TerminalScreen, CursorFollowsPositionAndShape) {
   s.Type("m");
   EXPECT_TRUE(s.WaitFor([&] { return s.CursorVisible() && s.CursorColumn() == 40 && s.CursorRow() == 20; }));
   EXPECT_EQ(s.CursorShape(), 2);
-  s.Type("q");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(QuitDemo(s), 0);
 }
 
 TEST(TerminalScreen, DacChangeRepaintsTheCellsThatUseIt) {
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s));
   s.Type("p");
   EXPECT_TRUE(s.WaitFor([&] { return s.Cell(2, 1).Foreground == 0xFF0000; }));
   EXPECT_EQ(s.Cell(400 % 80 + 1 + 0x0F, 400 / 80 + 1).Foreground, Rgb[15]);
-  s.Type("q");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(QuitDemo(s), 0);
 }
 
 TEST(TerminalScreen, BellRingsTheTerminal) {
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s));
   s.Type("g");
   EXPECT_TRUE(s.WaitFor([&] { return s.Bells() == 1; }));
-  s.Type("q");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(QuitDemo(s), 0);
 }
 
 TEST(TerminalScreen, FallsBackTo256And16Colours) {
@@ -126,15 +116,13 @@ TEST(TerminalScreen, FallsBackTo256And16Colours) {
   };
   for (const Case& c : cases) {
     PtySession s;
-    s.Start({DemoProgram()}, c.Env);
-    ASSERT_TRUE(DemoReady(s)) << c.Env[0];
+    ASSERT_TRUE(StartDemo(s, c.Env)) << c.Env[0];
     ScreenCell grey = s.Cell(2, 1);
     EXPECT_EQ(grey.Indexed, c.Indexed) << c.Env[0];
     EXPECT_EQ(grey.Foreground, c.Grey) << c.Env[0];
     int cell = 400 + 0x0C;
     EXPECT_EQ(s.Cell(cell % 80 + 1, cell / 80 + 1).Foreground, c.Red) << c.Env[0];
-    s.Type("q");
-    EXPECT_EQ(s.WaitExit(), 0);
+    EXPECT_EQ(QuitDemo(s), 0);
   }
 }
 
@@ -146,20 +134,17 @@ TEST(TerminalScreen, SmallTerminalShowsANoticeUntilItFits) {
   s.Resize(80, 25);
   ASSERT_TRUE(DemoReady(s));
   EXPECT_EQ(s.Cell(48, 2).Char, 0x2302u);  // code 7Fh
-  s.Type("q");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(QuitDemo(s), 0);
 }
 
 TEST(TerminalScreen, ResizeRepaints) {
   PtySession s;
-  s.Start({DemoProgram()}, TrueColour);
-  ASSERT_TRUE(DemoReady(s));
+  ASSERT_TRUE(StartDemo(s));
   s.Resize(100, 30);
   s.Type("x");
   ASSERT_TRUE(LoggedIs(s, "78"));
   EXPECT_EQ(s.Cell(48, 2).Char, 0x2302u);
-  s.Type("q");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(QuitDemo(s), 0);
 }
 
 }  // namespace

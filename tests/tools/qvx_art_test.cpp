@@ -160,26 +160,37 @@ TEST_F(QvxArtTest, RefusesFaultyGridsWithTheirPlace) {
        "bg.txt:21:31: colour 8 is above 7"},
       {"24 colour lines", [](Grids& g) { g.Background.pop_back(); }, "bg.txt: the grid has 24 lines"},
       {"a marker in the wrong colour", [](Grids& g) { g.Foreground[9][39] = 'C'; },
-       "qvx-art: the \"user input\" marker (cell (40, 10)): (40, 10) holds character 254 in 0Ch instead of "
+       "/fg.txt:10:40: the \"user input\" marker (cell (40, 10)): (40, 10) holds character 254 in 0Ch "
+       "instead of "
        "character 254 in 04h\n"},
+      {"a marker in the wrong colours",
+       [](Grids& g) { g.Foreground[9][39] = 'C', g.Background[9][39] = '1'; },
+       "/fg.txt:10:40: the \"user input\" marker (cell (40, 10)): (40, 10) holds character 254 in 1Ch "
+       "instead "
+       "of character 254 in 04h; "},
       // Byte 43 of the line is column 42: the marker before it takes three bytes.
       {"a label changed", [](Grids& g) { g.Glyphs[11].replace(43, 1, "E"); },
-       "qvx-art: the \"erasing temp\" label (columns 42 to 53 of row 12): (42, 12) holds 'E' in 05h instead "
+       "/glyphs.txt:12:42: the \"erasing temp\" label (columns 42 to 53 of row 12): (42, 12) holds 'E' in "
+       "05h instead "
        "of "
        "'e' in 05h\n"},
       {"art in the message window", [](Grids& g) { g.Glyphs[15].replace(79, 1, "\u2588"); },
-       "qvx-art: the message window (columns 46 to 80, rows 14 to 18): (80, 16) holds character 219 in 0Fh "
+       "/glyphs.txt:16:80: the message window (columns 46 to 80, rows 14 to 18): (80, 16) holds character "
+       "219 in 0Fh "
        "instead of ' ' in 0Fh\n"},
       {"a prompt missing", [](Grids& g) { g.Glyphs[17][44] = ' '; },
-       "qvx-art: the message window's prompts (column 45, rows 14 to 18): (45, 18) holds ' ' in 04h instead "
+       "/glyphs.txt:18:45: the message window's prompts (column 45, rows 14 to 18): (45, 18) holds ' ' in "
+       "04h instead "
        "of "
        "'>' in 04h\n"},
       {"a coloured header row", [](Grids& g) { g.Background[6][35] = '1'; },
-       "qvx-art: the header and the destination row (columns 36 to 80, rows 7 to 8): (36, 7) holds ' ' in "
+       "/bg.txt:7:36: the header and the destination row (columns 36 to 80, rows 7 to 8): (36, 7) holds ' ' "
+       "in "
        "1Fh "
        "instead of ' ' in 0Fh\n"},
       {"two prompts missing", [](Grids& g) { g.Glyphs[13][44] = g.Glyphs[17][44] = ' '; },
-       "qvx-art: the message window's prompts (column 45, rows 14 to 18): 2 cells differ, the first (45, 14) "
+       "/glyphs.txt:14:45: the message window's prompts (column 45, rows 14 to 18): 2 cells differ, the "
+       "first (45, 14) "
        "holds ' ' in 04h instead of '>' in 04h\n"},
   };
   for (const FaultCase& c : Cases) {
@@ -219,8 +230,10 @@ TEST_F(QvxArtTest, APictureWithoutTheFixedCellsGetsALinePerRegion) {
   expected.push_back("the message window");
   expected.push_back("the header and the destination row");
   ASSERT_EQ(lines.size(), expected.size()) << output;
-  for (size_t i = 0; i < lines.size(); ++i)
-    EXPECT_EQ(lines[i].rfind("qvx-art: " + expected[i] + " (", 0), 0u) << lines[i];
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].rfind("qvx-art: " + dir_ + "/", 0), 0u) << lines[i];
+    EXPECT_NE(lines[i].find(": " + expected[i] + " ("), std::string::npos) << lines[i];
+  }
   EXPECT_NE(output.find("the message window (columns 46 to 80, rows 14 to 18): 175 cells differ, the first "
                         "(46, 14) holds ' ' in 07h instead of ' ' in 0Fh"),
             std::string::npos)
@@ -232,6 +245,24 @@ TEST_F(QvxArtTest, UsageAndHelp) {
   std::string output;
   EXPECT_EQ(Run("", output), 2);
   EXPECT_NE(output.find("usage: qvx-art GLYPHS FOREGROUND BACKGROUND OUTPUT"), std::string::npos);
+  // A command line short of operands names the ones it lacks.
+  struct Short {
+    const char* Arguments;
+    const char* Message;
+  };
+  const Short shorts[] = {
+      {"g",
+       "qvx-art: missing FOREGROUND (the foreground colour grid), BACKGROUND (the background colour grid) "
+       "and OUTPUT (the picture file to write)\n"},
+      {"g f b", "qvx-art: missing OUTPUT (the picture file to write)\n"},
+      {"g f b o x", "qvx-art: one operand too many: 'x'\n"},
+      {"-x g f b", "qvx-art: unknown option '-x'\n"},
+  };
+  for (const Short& c : shorts) {
+    EXPECT_EQ(Run(c.Arguments, output), 2) << c.Arguments;
+    EXPECT_EQ(output, std::string(c.Message) +
+                          "usage: qvx-art GLYPHS FOREGROUND BACKGROUND OUTPUT\nTry 'qvx-art --help'.\n");
+  }
   EXPECT_EQ(Run("--help", output), 0);
   EXPECT_NE(output.find("usage:"), std::string::npos);
   EXPECT_EQ(Run("/nonexistent/g /nonexistent/f /nonexistent/b " + Screen(), output), 1);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "tests/support/test_machine.h"
-#include "tools/qvx-info/row_search.h"
 #include "tools/qvx-info/text_rows.h"
 
 namespace qvx::info {
@@ -209,9 +208,9 @@ std::string MixedText(uint32_t seed, int tabsIn, int longIn, bool crlf) {
   return s;
 }
 
-// Found a row at a time or all at once, the rows begin where the rules say:
+// Found a few thousand rows at a time or all at once, the rows begin where the rules say:
 // their number, and where each of a spread of them begins.
-TEST_F(TextRowsTest, RowsFoundInBulkBeginWhereTheRulesSay) {
+TEST_F(TextRowsTest, RowsFoundInStepsOrAtOnceBeginWhereTheRulesSay) {
   struct Mix {
     uint32_t Seed;
     int TabsIn;  // per thousand bytes
@@ -224,10 +223,7 @@ TEST_F(TextRowsTest, RowsFoundInBulkBeginWhereTheRulesSay) {
     std::vector<int32_t> starts = RowStarts(text);
     auto count = static_cast<int32_t>(starts.size());
     WriteHostFile(Machine.DriveC + "/MIX.TXT", text);
-    bool wide = WideRowSearch;
     for (bool stepwise : {false, true}) {
-      // Step by step, the search is built for every processor.
-      WideRowSearch = wide && !stepwise;
       std::string what = "mix " + std::to_string(mix.Seed) + (stepwise ? ", step by step" : ", at once");
       OpenTextRows(Rows, FileName("C:\\MIX.TXT"));
       std::mt19937 steps(mix.Seed);
@@ -246,7 +242,6 @@ TEST_F(TextRowsTest, RowsFoundInBulkBeginWhereTheRulesSay) {
       EXPECT_EQ(RowOffset(Rows, count - 1), starts.back()) << what;
       CloseTextRows(Rows);
     }
-    WideRowSearch = wide;
   }
 }
 

@@ -11,10 +11,6 @@
 namespace qvx::testing {
 namespace {
 
-bool HasLine(const std::string& text, const std::string& line) {
-  return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
-}
-
 uint32_t Word(const std::string& b, size_t at) {
   return static_cast<uint8_t>(b[at]) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
 }
@@ -167,7 +163,9 @@ TEST(QvxPackDos, AViewerThatIsNoDosProgramIsRefused) {
                            ": error: row 18 (file \"QVX-INFO.EXE\"): source: \"" +
                            (p.Root / "files/QVX-INFO.EXE").string() +
                            "\" is no DOS program (an .EXE begins with MZ), and DOS would run the viewer "
-                           "as a .COM program and crash; give the DOS viewer, build/dos/QVX-INFO.EXE"))
+                           "as a .COM program and crash; give the DOS viewer, which 'qvx-pack new DIR "
+                           "--target dos' writes to "
+                           "DIR/files/DOCS/QVX-INFO.EXE"))
         << r.Err;
     EXPECT_EQ(RunPack({"build", manifest, "-o", (p.Root / "qvx-install").string()}).ExitCode, 0);
   }
@@ -180,12 +178,15 @@ TEST(QvxPackDos, ANewPackageForDosBuildsForDos) {
   std::string dos = (p.Root / "dospkg").string(), linux = (p.Root / "pkg").string();
   RunResult r = RunPack({"new", dos, "--target", "dos"});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
-  EXPECT_NE(r.Out.find("qvx-pack build " + dos + "/manifest.toml -o " + dos + "-install.exe --target dos\n"),
-            std::string::npos)
-      << r.Out;
+  // The command it suggests names an output DOS can type, and runs as it
+  // stands.
+  std::string suggested =
+      "qvx-pack build " + dos + "/manifest.toml -o " + p.Root.string() + "/INSTALL.EXE --target dos";
+  EXPECT_NE(r.Out.find("build its installer with: " + suggested + "\n"), std::string::npos) << r.Out;
   EXPECT_EQ(ReadBytes(fs::path(dos) / "files/DOCS/QVX-INFO.EXE").substr(0, 2), "MZ");
   r = RunPack({"build", dos + "/manifest.toml", "-o", (p.Root / "INSTALL.EXE").string(), "--target", "dos"});
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(ReadBytes(p.Root / "INSTALL.EXE").substr(0, 2), "MZ");
 
   ASSERT_EQ(RunPack({"new", linux}).ExitCode, 0);
   EXPECT_EQ(ReadBytes(fs::path(linux) / "files/DOCS/QVX-INFO.EXE").substr(0, 4),
@@ -194,6 +195,9 @@ TEST(QvxPackDos, ANewPackageForDosBuildsForDos) {
   r = RunPack({"build", linux + "/manifest.toml", "-o", (p.Root / "OTHER.EXE").string(), "--target", "dos"});
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_NE(r.Err.find("is no DOS program"), std::string::npos) << r.Err;
+  // The way to a DOS viewer it names works outside a source tree.
+  ASSERT_EQ(RunPack({"new", (p.Root / "DIR").string(), "--target", "dos"}).ExitCode, 0);
+  EXPECT_EQ(ReadBytes(p.Root / "DIR/files/DOCS/QVX-INFO.EXE").substr(0, 2), "MZ");
   EXPECT_EQ(RunPack({"new", (p.Root / "x").string(), "--target", "amiga"}).ExitCode, 2);
 }
 

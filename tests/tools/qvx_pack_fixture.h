@@ -293,6 +293,11 @@ inline RunResult RunPack(const std::vector<std::string>& args, const RunOptions&
   return RunWith(PackTool(), args, options);
 }
 
+// Whether text holds the line, whole.
+inline bool HasLine(const std::string& text, const std::string& line) {
+  return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
 // Names of the entries of a folder, sorted.
 inline std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;

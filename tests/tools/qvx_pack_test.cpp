@@ -218,11 +218,6 @@ struct Refusal {
 };
 
 const Refusal Refusals[] = {
-    {"seventeen rows", [](PackFolder& p) { p.Rows.pop_back(); },
-     "error: the package table has exactly 18 rows; the manifest gives 17 [[row]] tables; fill it up with "
-     "small "
-     "placeholder files, or by repeating the last directory row (entering that directory again changes "
-     "nothing)"},
     {"nineteen rows",
      [](PackFolder& p) {
        p.Rows.push_back({"dir = \"MORE\"\n", "", ""});
@@ -559,10 +554,16 @@ TEST(QvxPackBuild, TheManifestAndTheOutputMustBeFiles) {
   PackFolder p;
   std::string manifest = p.Write();
   std::string folder = p.Root.string();
+  // A folder is packed as it is; a package folder holds a manifest, which
+  // the refusal points to.
   RunResult r = RunPack({"build", folder, "-o", folder + "/out"});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Err, folder + ": error: the manifest is a directory, not a file\nqvx-pack: " + folder +
-                       " refused; " + folder + "/out not written\n");
+  EXPECT_TRUE(HasLine(r.Err, folder +
+                                 "/manifest.toml: warning: packed as a file of the folder; to build the "
+                                 "package it describes, name it: qvx-pack build " +
+                                 folder + "/manifest.toml -o OUTPUT"))
+      << r.Err;
+  EXPECT_TRUE(HasLine(r.Err, "qvx-pack: " + folder + " refused; " + folder + "/out not written")) << r.Err;
   r = RunPack({"build", folder + "/none.toml", "-o", folder + "/out"});
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Err.substr(0, r.Err.find('\n')),
@@ -730,7 +731,8 @@ TEST(QvxPackCommandLine, HelpAndUsageErrors) {
       {{"build", "a.toml", "b.toml", "-o", "x"},
        2,
        "",
-       "qvx-pack build: one manifest only; 'b.toml' is one too many\nTry 'qvx-pack build --help'.\n"},
+       "qvx-pack build: one manifest or folder only; 'b.toml' is one too many\nTry 'qvx-pack build "
+       "--help'.\n"},
       {{"list"}, 2, "", "qvx-pack list: no installer given\nTry 'qvx-pack list --help'.\n"},
       {{"check", "--all", "x"},
        2,

@@ -31,8 +31,9 @@ std::vector<PictureFinding> CheckPicture(std::span<const uint8_t> picture) {
   }
   readback::CheckPicture(
       picture.data(),
-      [](void* context, const MessageLine& finding) {
-        static_cast<std::vector<PictureFinding>*>(context)->push_back({Words(finding)});
+      [](void* context, const MessageLine& finding, const readback::PictureFindingPlace& place) {
+        static_cast<std::vector<PictureFinding>*>(context)->push_back(
+            {Words(finding), place.Region, place.Column, place.Row});
       },
       &findings);
   return findings;

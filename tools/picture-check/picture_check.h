@@ -16,6 +16,10 @@ namespace qvx {
 
 struct PictureFinding {
   std::string Message;  // the broken region, its first broken cell and how many
+  // The broken region (null for blinking cells and a wrong size) and its
+  // first broken cell (0, 0 for a wrong size).
+  const PictureRegion* Region = nullptr;
+  int Column = 0, Row = 0;
 };
 
 // What the installer uses the region's cells for: "the \"done!\" label".

@@ -33,15 +33,14 @@ std::string Where(const std::string& name, int line, int column) {
 // Decodes the UTF-8 character at text[at], moving at past it; -1 for a
 // malformed sequence.
 long NextCharacter(const std::string& text, size_t& at) {
-  uint32_t c = 0;
-  int length = qvx::DecodeUtf8(reinterpret_cast<const uint8_t*>(text.data()) + at,
-                               static_cast<int>(text.size() - at), c);
-  if (length == 0) {
+  qvx::Utf8Character c =
+      qvx::DecodeUtf8(reinterpret_cast<const uint8_t*>(text.data()) + at, static_cast<int>(text.size() - at));
+  if (c.Fault != qvx::Utf8Fault::None) {
     ++at;
     return -1;
   }
-  at += static_cast<size_t>(length);
-  return static_cast<long>(c);
+  at += static_cast<size_t>(c.Length);
+  return static_cast<long>(c.CodePoint);
 }
 
 // The value of a hexadecimal digit of either case, or -1.

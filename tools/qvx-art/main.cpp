@@ -74,6 +74,51 @@ std::string WritePicture(const std::string& path, const uint8_t* bytes, size_t s
   return problem;
 }
 
+// The operands in order, each with what it is, for a command line that
+// lacks some.
+constexpr const char* Operands[][2] = {{"GLYPHS", "the glyph grid"},
+                                       {"FOREGROUND", "the foreground colour grid"},
+                                       {"BACKGROUND", "the background colour grid"},
+                                       {"OUTPUT", "the picture file to write"}};
+constexpr int OperandCount = 4;
+
+// What is wrong with a command line of some operands; empty when it holds
+// the four.
+std::string ArgumentProblem(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-' && argv[i][1] != 0) return std::string("unknown option '") + argv[i] + "'";
+  if (argc > OperandCount + 1) return std::string("one operand too many: '") + argv[OperandCount + 1] + "'";
+  std::string missing;
+  for (int i = argc - 1; i < OperandCount; ++i) {
+    if (!missing.empty()) missing += i + 1 == OperandCount ? " and " : ", ";
+    missing += std::string(Operands[i][0]) + " (" + Operands[i][1] + ")";
+  }
+  return missing.empty() ? "" : "missing " + missing;
+}
+
+// The finding with the place of its first broken cell in the grids:
+// "FILE:LINE:COLUMN: " of the first grid whose glyph or digit differs from
+// what the region needs there in front, any other such grid at the end.
+std::string WithGridPlaces(const qvx::PictureFinding& f, const qvx::art::Grid& codes,
+                           const qvx::art::Grid& foreground, const qvx::art::Grid& background, char** argv) {
+  if (!f.Region) return f.Message;
+  auto cell = static_cast<size_t>((f.Row - 1) * qvx::art::Columns + f.Column - 1);
+  bool differs[3] = {codes[cell] != f.Region->CharacterAt(f.Column),
+                     foreground[cell] != (f.Region->Attribute & 15),
+                     background[cell] != f.Region->Attribute >> 4};
+  std::string first, others;
+  for (int grid = 0; grid < 3; ++grid) {
+    if (!differs[grid]) continue;
+    std::string place =
+        std::string(argv[1 + grid]) + ":" + std::to_string(f.Row) + ":" + std::to_string(f.Column);
+    if (first.empty())
+      first = place + ": ";
+    else
+      others += (others.empty() ? "" : ", ") + place;
+  }
+  return first + f.Message + (others.empty() ? "" : "; " + others + " differs there too");
+}
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "qvx-art: %s\n", message.c_str());
   return 1;
@@ -89,11 +134,16 @@ int Run(int argc, char** argv) {
     std::fputs("qvx-art " QVX_VERSION "\n", stdout);
     return 0;
   }
-  if (argc != 5) {
+  if (argc == 1) {
     std::fputs(Usage, stderr);
     return 2;
   }
-
+  if (std::string problem = ArgumentProblem(argc, argv); !problem.empty()) {
+    std::fprintf(stderr,
+                 "qvx-art: %s\nusage: qvx-art GLYPHS FOREGROUND BACKGROUND OUTPUT\nTry 'qvx-art --help'.\n",
+                 problem.c_str());
+    return 2;
+  }
   std::string texts[3];
   for (int i = 0; i < 3; ++i) {
     std::string problem = ReadWholeFile(argv[1 + i], texts[i]);
@@ -109,7 +159,8 @@ int Run(int argc, char** argv) {
   auto picture = ComposePicture(codes, foreground, background);
   std::vector<qvx::PictureFinding> findings = qvx::CheckPicture(picture);
   if (!findings.empty()) {
-    for (const qvx::PictureFinding& f : findings) std::fprintf(stderr, "qvx-art: %s\n", f.Message.c_str());
+    for (const qvx::PictureFinding& f : findings)
+      std::fprintf(stderr, "qvx-art: %s\n", WithGridPlaces(f, codes, foreground, background, argv).c_str());
     return 1;
   }
 

@@ -1,7 +1,7 @@
 // The sample package's information viewer: lists the text files of its own
-// folder and shows them one at a time. It takes no arguments but --version.
-#include <cstdio>
-#include <cstring>
+// folder and shows them one at a time. The installer starts it with no
+// arguments; on Linux a user may ask it --help or --version
+// (viewer_options.h). The DOS program reads no command line.
 
 #include "platform/console.h"
 #include "platform/platform_start.h"
@@ -10,6 +10,9 @@
 #include "tools/qvx-info/layout.h"
 #include "tools/qvx-info/list_view.h"
 #include "tools/qvx-info/own_directory.h"
+#if QVX_VIEWER_OPTIONS
+#include "tools/qvx-info/viewer_options.h"
+#endif
 
 namespace {
 
@@ -18,12 +21,12 @@ qvx::info::Folder Own;
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked before the platform starts, so the answer is a plain line and the
-  // screen stays untouched.
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::fputs("qvx-info " QVX_VERSION "\n", stdout);
-    return 0;
-  }
+#if QVX_VIEWER_OPTIONS
+  if (argc > 1) return qvx::info::AnswerViewerOptions(argc, argv);
+#else
+  (void)argc;
+  (void)argv;
+#endif
   qvx::StartPlatform();
   // Hidden while the viewer runs; the underline that DOS programs expect
   // comes back at the end.

@@ -1,11 +1,6 @@
 #include "tools/qvx-info/text_rows.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/runtime_error.h"
-#include "tools/qvx-info/row_search.h"
 
 namespace qvx::info {
 
@@ -99,19 +94,9 @@ bool ReadRow(TextRows& t, Row* row) {
 
 bool Special(uint8_t c) { return c == '\n' || c == '\r' || c == '\t'; }
 
-// Where the first line end or tab lies in the n bytes at p, or n. Where the
-// processor has them, 16 bytes are compared at a time.
+// Where the first line end or tab lies in the n bytes at p, or n.
 int32_t FirstSpecial(const uint8_t* p, int32_t n) {
   int32_t i = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t');
-  for (; i + 16 <= n; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, tab));
-    if (int found = _mm_movemask_epi8(hits)) return i + __builtin_ctz(static_cast<unsigned>(found));
-  }
-#endif
   while (i < n && !Special(p[i])) ++i;
   return i;
 }
@@ -197,8 +182,6 @@ void FindRows(TextRows& t, int64_t count) {
   if (t.AllKnown || t.KnownRows >= count) return;
   SeekTo(t, t.KnownEnd);
   while (t.KnownRows < count) {
-    FindShortRows(t, count);
-    if (t.KnownRows >= count) break;
     int64_t start = Position(t);
     if (!SkipRow(t)) {
       t.AllKnown = true;

@@ -75,6 +75,15 @@ std::string AppendSource(PayloadWriter& out, const ManifestRow& row, std::vector
   return problem;
 }
 
+// Appends a file row's bytes: those qvx-pack carries, or its source's.
+std::string AppendRow(PayloadWriter& out, const ManifestRow& row, std::vector<uint8_t>& buffer,
+                      std::vector<uint8_t>& wide) {
+  if (!row.IsCarried) return AppendSource(out, row, buffer, wide);
+  if (!out.Write(row.Carried.data(), row.Carried.size()))
+    return std::string("write failed: ") + std::strerror(errno);
+  return {};
+}
+
 }  // namespace
 
 std::vector<uint8_t> InstallerImage(std::span<const uint8_t> bareProgram, const Manifest& m,
@@ -141,7 +150,7 @@ std::string WriteInstaller(const std::vector<uint8_t>& image, const Manifest& m,
   PayloadWriter payload(out, m.Compress);
   for (const ManifestRow& r : m.Rows) {
     if (!problem.empty()) break;
-    if (r.Kind == FileKind) problem = AppendSource(payload, r, buffer, wide);
+    if (r.Kind == FileKind) problem = AppendRow(payload, r, buffer, wide);
   }
   if (problem.empty() && !payload.Finish()) problem = std::string("write failed: ") + std::strerror(errno);
   // The checksum of the files' bytes, and how many bytes were appended,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/qvx-pack/build_installer.h"
+#include "tools/qvx-pack/folder_package.h"
 #include "tools/qvx-pack/installer_image.h"
 #include "tools/qvx-pack/installer_report.h"
 #include "tools/qvx-pack/manifest.h"
@@ -23,12 +24,14 @@ constexpr int Usage = 2;
 constexpr const char* MainHelp =
     "Usage: qvx-pack COMMAND [ARGUMENTS]\n"
     "\n"
-    "Makes QVX installers from package manifests, and lists and checks them.\n"
+    "Makes QVX installers from package manifests or plain folders, and lists and\n"
+    "checks them.\n"
     "\n"
     "Commands:\n"
     "  new DIR                    write a ready package to start from into the new folder DIR\n"
     "  build MANIFEST -o OUTPUT   write a new installer for the package MANIFEST describes,\n"
     "                             for Linux or, with --target dos, as a DOS .EXE\n"
+    "  build FOLDER -o OUTPUT     the same for the files of a plain folder\n"
     "  list INSTALLER             show an installer's package table, release and payload\n"
     "  check INSTALLER            check that an installer's package is consistent\n"
     "\n"
@@ -59,14 +62,24 @@ constexpr const char* NewHelp =
 
 constexpr const char* BuildHelp =
     "Usage: qvx-pack build MANIFEST -o OUTPUT [--target linux|dos]\n"
+    "       qvx-pack build FOLDER -o OUTPUT [--target linux|dos] [--releaser NAME]\n"
+    "                      [--date DATE] [--time TIME]\n"
     "\n"
     "Writes the installer OUTPUT: the installer program that qvx-pack carries,\n"
-    "with the package table, release information and screen picture of MANIFEST\n"
-    "in its image, and the file rows' contents appended in table order.\n"
+    "with the package table, release information and screen picture in its\n"
+    "image, and the file rows' contents appended in table order.\n"
     "Everything is checked before anything is written; OUTPUT appears complete\n"
     "or not at all, and the same inputs give the same bytes.\n"
     "\n"
-    "The manifest is TOML; paths are relative to its folder:\n"
+    "A FOLDER is packed as it is: its files go into the destination, and each\n"
+    "folder in it becomes a directory below the destination with that folder's\n"
+    "files (in name order, the folder's own files first; folders inside those\n"
+    "are refused, as the installer makes no deeper directories). The picture\n"
+    "is the starting one of 'qvx-pack new', and DOCS\\QVX-INFO.EXE, the viewer\n"
+    "the installer starts at its end, is added unless the folder has one.\n"
+    "OUTPUT is left out when it lies in the folder.\n"
+    "\n"
+    "A MANIFEST chooses everything. It is TOML; paths are relative to its folder:\n"
     "\n"
     "  picture = \"art/screen.bin\"   # 4000 bytes: 80x25 cells of character, attribute\n"
     "  compress = true              # optional: the payload compressed, as --compress\n"
@@ -74,7 +87,7 @@ constexpr const char* BuildHelp =
     "  releaser = \"QVX TEAM\"        # at most 10 characters\n"
     "  date = \"05-09-97\"            # at most 8\n"
     "  time = \"22:31\"               # at most 5\n"
-    "  [[row]]                      # exactly 18 rows, in extraction order\n"
+    "  [[row]]                      # 1 to 18 rows, in extraction order\n"
     "  file = \"README.TXT\"          # a file row, unpacked into the current directory\n"
     "  source = \"files/README.TXT\"  # its bytes; by default the name beside the manifest\n"
     "  [[row]]\n"
@@ -84,10 +97,15 @@ constexpr const char* BuildHelp =
     "  source = \"files/SETUP.EXE\"   # into SETUP.EXC; widen = true stores each byte\n"
     "  widen = true                 # as the 16-bit word that conversion turns back\n"
     "\n"
-    "Item names hold 1 to 79 printable ASCII characters, without \\, / or :,\n"
-    "and are not TEMPINST.QVX or TEMPUNP.TMP, the installer's own temp files.\n"
-    "The installer ends by starting DOCS\\QVX-INFO.EXE in the destination; a\n"
-    "package without it gets a warning.\n"
+    "The package table has 18 rows. A package of fewer is filled with rows that\n"
+    "enter its first directory again, right behind it: that takes no bytes and\n"
+    "changes nothing installed, and a line says so.\n"
+    "\n"
+    "Item names hold 1 to 79 printable ASCII characters, are not . or .., nor in\n"
+    "any case TEMPINST.QVX or TEMPUNP.TMP (the installer's own temp files), and\n"
+    "hold no \\, /, :, * or ?. Two files of one directory need names that differ\n"
+    "in more than case. The installer ends by starting DOCS\\QVX-INFO.EXE in the\n"
+    "destination; a manifest without it gets a warning.\n"
     "\n"
     "A DOS installer (--target dos) is a DOS .EXE for a 386 or later; its item\n"
     "names must be DOS names: 1 to 8 characters, optionally a dot and 1 to 3\n"
@@ -98,6 +116,12 @@ constexpr const char* BuildHelp =
     "  -o, --output OUTPUT   the installer to write (replaced when it exists)\n"
     "  -t, --target TARGET   linux (the default): a Linux program on the emulated PC;\n"
     "                        dos: a DOS .EXE\n"
+    "      --releaser NAME   a FOLDER's releaser, at most 10 characters; by\n"
+    "                        default your login name in capitals\n"
+    "      --date DATE       a FOLDER's release date, at most 8 characters; by\n"
+    "                        default the day of its newest file, as 05-09-97\n"
+    "      --time TIME       a FOLDER's release time, at most 5 characters; by\n"
+    "                        default that file's time, as 22:31\n"
     "  -z, --compress        store the payload compressed (deflate), as the manifest's\n"
     "                        compress = true does; the installer decodes it into its\n"
     "                        temp archive. Worth it for text and programs, which\n"
@@ -106,8 +130,8 @@ constexpr const char* BuildHelp =
     "                        the decoder, a few kilobytes more\n"
     "  -h, --help            show this help\n"
     "\n"
-    "Exit code 0 when OUTPUT was written, 1 when the manifest was refused or the\n"
-    "write failed, 2 for a wrong command line.\n";
+    "Exit code 0 when OUTPUT was written, 1 when the manifest or folder was\n"
+    "refused or the write failed, 2 for a wrong command line.\n";
 
 constexpr const char* ListHelp =
     "Usage: qvx-pack list INSTALLER\n"
@@ -160,7 +184,7 @@ enum class OptionTaken { No, Yes, Missing };
 OptionTaken TakeOption(const std::vector<std::string>& args, size_t& i, const std::string& brief,
                        const std::string& name, bool glued, std::string& value) {
   const std::string& a = args[i];
-  if (a == brief || a == name) {
+  if ((!brief.empty() && a == brief) || a == name) {
     if (i + 1 == args.size()) return OptionTaken::Missing;
     value = args[++i];
     return OptionTaken::Yes;
@@ -176,38 +200,103 @@ OptionTaken TakeOption(const std::vector<std::string>& args, size_t& i, const st
   return OptionTaken::No;
 }
 
-// The manifest, the output and the target that build's arguments name; the
-// exit code when the command ends with them (its help, or a usage error).
-std::optional<int> BuildArguments(const std::vector<std::string>& args, std::string& manifestFile,
-                                  std::string& output, qvx::pack::Target& platform) {
-  std::string target = "linux";
+// Whether build's input names a folder to pack as it is; anything else is
+// read as a manifest, which says what is wrong with it.
+bool IsFolder(const std::string& input) {
+  std::error_code ec;
+  return std::filesystem::is_directory(input, ec);
+}
+
+// What build's command line asks for. Each option that takes a value is a
+// row of BuildOptionTable.
+struct BuildRequest {
+  std::string Input;  // a manifest, or a folder to pack as it is
+  std::optional<std::string> Output;
+  std::optional<std::string> Target;
+  qvx::pack::FolderOptions Folder;
+};
+
+struct ValueOption {
+  const char* Brief;  // "" for none
+  const char* Name;
+  bool Glued;         // "-oVALUE" too
+  const char* Needs;  // what the missing value is, for the message
+  bool FolderOnly;    // the release options: a manifest gives its own
+  std::optional<std::string> BuildRequest::*Value;
+  std::optional<std::string> qvx::pack::FolderOptions::*FolderValue;
+};
+
+// clang-format off
+constexpr ValueOption BuildOptionTable[] = {
+    // brief  name          glued  needs                  folder only  value
+    {"-o",    "--output",   true,  "the output's name",   false, &BuildRequest::Output, nullptr},
+    {"-t",    "--target",   false, "linux or dos",        false, &BuildRequest::Target, nullptr},
+    {"",      "--releaser", false, "the releaser's name", true,  nullptr, &qvx::pack::FolderOptions::Releaser},
+    {"",      "--date",     false, "the release date",    true,  nullptr, &qvx::pack::FolderOptions::Date},
+    {"",      "--time",     false, "the release time",    true,  nullptr, &qvx::pack::FolderOptions::Time},
+};
+// clang-format on
+
+// Whether args[i] is one of build's options, its value then in request and
+// i behind it; option names the option unless it is none.
+OptionTaken TakeBuildOption(const std::vector<std::string>& args, size_t& i, BuildRequest& request,
+                            const ValueOption*& option) {
+  for (const ValueOption& o : BuildOptionTable) {
+    std::string value;
+    OptionTaken t = TakeOption(args, i, o.Brief, o.Name, o.Glued, value);
+    if (t == OptionTaken::No) continue;
+    option = &o;
+    if (t == OptionTaken::Yes) (o.Value ? request.*o.Value : request.Folder.*o.FolderValue) = value;
+    return t;
+  }
+  return OptionTaken::No;
+}
+
+// The usage error of a request whose arguments are all taken, if any: what
+// it lacks, or a release option (folderOption) given with a manifest.
+std::optional<int> CompleteBuildRequest(BuildRequest& request, const ValueOption* folderOption,
+                                        qvx::pack::Target& platform) {
+  if (request.Input.empty()) return Fail("build", "no manifest or folder given");
+  if (!request.Output) return Fail("build", "no output given; name it with -o OUTPUT");
+  if (folderOption && !IsFolder(request.Input))
+    return Fail("build", std::string("option '") + folderOption->Name +
+                             "' is for a folder; a manifest gives the release information in [release]");
+  request.Folder.Output = *request.Output;
+  return TargetNamed("build", request.Target.value_or("linux"), platform);
+}
+
+// The request that build's arguments make; the exit code when the command
+// ends with them (its help, or a usage error).
+std::optional<int> BuildArguments(const std::vector<std::string>& args, BuildRequest& request,
+                                  qvx::pack::Target& platform) {
   bool onlyOperands = false;
+  const ValueOption* folderOption = nullptr;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (!onlyOperands && IsHelp(a)) {
       std::cout << BuildHelp;
       return 0;
     }
-    OptionTaken t = onlyOperands ? OptionTaken::No : TakeOption(args, i, "-t", "--target", false, target);
-    if (t == OptionTaken::Missing) return Fail("build", "option '" + a + "' needs linux or dos");
-    OptionTaken o = onlyOperands || t == OptionTaken::Yes
-                        ? OptionTaken::No
-                        : TakeOption(args, i, "-o", "--output", true, output);
-    if (o == OptionTaken::Missing) return Fail("build", "option '" + a + "' needs the output's name");
-    if (t == OptionTaken::Yes || o == OptionTaken::Yes) continue;
+    if (!onlyOperands) {
+      const ValueOption* option = nullptr;
+      OptionTaken t = TakeBuildOption(args, i, request, option);
+      if (t == OptionTaken::Missing) return Fail("build", "option '" + a + "' needs " + option->Needs);
+      if (t == OptionTaken::Yes) {
+        if (option->FolderOnly) folderOption = option;
+        continue;
+      }
+    }
     if (!onlyOperands && a == "--") {
       onlyOperands = true;
     } else if (!onlyOperands && a.size() > 1 && a[0] == '-') {
       return Fail("build", "unknown option '" + a + "'");
-    } else if (manifestFile.empty()) {
-      manifestFile = a;
+    } else if (request.Input.empty()) {
+      request.Input = a;
     } else {
-      return Fail("build", "one manifest only; '" + a + "' is one too many");
+      return Fail("build", "one manifest or folder only; '" + a + "' is one too many");
     }
   }
-  if (manifestFile.empty()) return Fail("build", "no manifest given");
-  if (output.empty()) return Fail("build", "no output given; name it with -o OUTPUT");
-  return TargetNamed("build", target, platform);
+  return CompleteBuildRequest(request, folderOption, platform);
 }
 
 // Takes -z and --compress out of build's arguments, up to a "--" and never
@@ -220,7 +309,9 @@ bool TakeCompressFlag(std::vector<std::string>& args) {
       args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
       found = true;
     } else {
-      i += a == "-o" || a == "--output" || a == "-t" || a == "--target" ? 2 : 1;
+      bool valued = a == "-o" || a == "--output" || a == "-t" || a == "--target" || a == "--releaser" ||
+                    a == "--date" || a == "--time";
+      i += valued ? 2 : 1;
     }
   }
   return found;
@@ -256,35 +347,40 @@ void PrintBuilt(const std::string& output, const qvx::pack::Manifest& manifest, 
 }
 
 int Build(const std::vector<std::string>& args) {
-  std::string manifestFile;
-  std::string output;
+  BuildRequest request;
   qvx::pack::Target platform = qvx::pack::Target::Linux;
   std::vector<std::string> rest = args;
   bool compress = TakeCompressFlag(rest);
-  if (std::optional<int> ended = BuildArguments(rest, manifestFile, output, platform)) return *ended;
+  if (std::optional<int> ended = BuildArguments(rest, request, platform)) return *ended;
+  const std::string& output = *request.Output;
   std::string problem = OutputProblem(output);
   if (!problem.empty()) {
     std::cerr << "qvx-pack: error: " << output << problem << "\n";
     return Refused;
   }
   std::span<const uint8_t> program = BareInstaller(platform);
+  auto imageSize = static_cast<int64_t>(program.size());
   qvx::pack::ManifestMessages messages;
   qvx::pack::Manifest manifest =
-      qvx::pack::ReadManifest(manifestFile, static_cast<int64_t>(program.size()), messages, platform);
+      IsFolder(request.Input)
+          ? qvx::pack::ReadFolder(request.Input, request.Folder, imageSize, messages, platform)
+          : qvx::pack::ReadManifest(request.Input, imageSize, messages, platform);
   // Whether the manifest asks for compression is known once it is read; a
   // compressed DOS installer is made from the program with the decoder, and
-  // the manifest is read again for its size.
+  // the package is read again for its size.
   if (manifest.Compress || compress) {
     program = BareInstaller(platform, true);
+    imageSize = static_cast<int64_t>(program.size());
     messages = {};
-    manifest =
-        qvx::pack::ReadManifest(manifestFile, static_cast<int64_t>(program.size()), messages, platform);
+    manifest = IsFolder(request.Input)
+                   ? qvx::pack::ReadFolder(request.Input, request.Folder, imageSize, messages, platform)
+                   : qvx::pack::ReadManifest(request.Input, imageSize, messages, platform);
     manifest.Compress = true;
   }
   for (const std::string& w : messages.Warnings) std::cerr << w << "\n";
   if (!messages.Errors.empty()) {
     for (const std::string& e : messages.Errors) std::cerr << e << "\n";
-    std::cerr << "qvx-pack: " << manifestFile << " refused; " << output << " not written\n";
+    std::cerr << "qvx-pack: " << request.Input << " refused; " << output << " not written\n";
     return Refused;
   }
   std::vector<uint8_t> image = qvx::pack::InstallerImage(program, manifest, problem);
@@ -293,6 +389,7 @@ int Build(const std::vector<std::string>& args) {
     std::cerr << "qvx-pack: error: " << output << " not written: " << problem << "\n";
     return Refused;
   }
+  if (!manifest.FillNote.empty()) std::cout << request.Input << ": " << manifest.FillNote << "\n";
   PrintBuilt(output, manifest, image.size());
   return 0;
 }

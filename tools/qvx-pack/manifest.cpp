@@ -11,6 +11,7 @@
 #include "tools/picture-check/picture_check.h"
 #include "tools/qvx-pack/manifest_text.h"
 #include "tools/qvx-pack/package_rules.h"
+#include "tools/qvx-pack/table_fill.h"
 
 namespace qvx::pack {
 
@@ -34,10 +35,20 @@ class Reporter {
   void Warning(uint32_t line, const std::string& text) {
     messages_.Warnings.push_back(Place(line) + "warning: " + text);
   }
+  // The same about a row: a folder's row is named by its own path.
+  void Error(const ManifestRow& row, const std::string& where, const std::string& text) {
+    messages_.Errors.push_back(Place(row) + "error: " + where + text);
+  }
+  void Note(const ManifestRow& row, const std::string& text) {
+    messages_.Errors.push_back(Place(row) + "note: " + text);
+  }
 
  private:
   std::string Place(uint32_t line) const {
     return file_ + ":" + (line ? std::to_string(line) + ":" : "") + " ";
+  }
+  std::string Place(const ManifestRow& row) const {
+    return row.Place.empty() ? Place(row.Line) : row.Place + ": ";
   }
 
   const std::string& file_;
@@ -281,7 +292,7 @@ void PlaceRows(int64_t imageSize, Manifest& m, Reporter& report) {
     r.Offset = offset;
     offset += r.StoredSize;
     if (imageSize + offset > LargestInstaller) {
-      report.Error(r.Line, "row " + std::to_string(r.Number) + " (file " + Quoted(r.Name) + "): ",
+      report.Error(r, "row " + std::to_string(r.Number) + " (file " + Quoted(r.Name) + "): ",
                    "the payload reaches " + std::to_string(offset) + " bytes here; behind the program's " +
                        std::to_string(imageSize) +
                        " bytes the installer would pass 2147483647 bytes, more than it can read");
@@ -321,22 +332,24 @@ bool ReadRows(const toml::table& top, const fs::path& base, Target target, Manif
     return false;
   }
   count = list ? list->size() : 0;
-  if (count != PackageRowCount) {
-    uint32_t line = count > PackageRowCount ? LineOf(*list->get(PackageRowCount)) : 0;
-    // The installer re-enters an existing directory without a byte of the
-    // payload, so repeating the last directory row fills a table unseen.
-    std::string fill = count < PackageRowCount
-                           ? "; fill it up with small placeholder files, or by repeating the last directory "
-                             "row (entering that directory again changes nothing)"
-                           : "; put fewer files in the package";
-    report.Error(line, "",
+  // A short table is filled once its rows are known to be good.
+  if (count > PackageRowCount)
+    report.Error(LineOf(*list->get(PackageRowCount)), "",
                  "the package table has exactly " + std::to_string(PackageRowCount) +
-                     " rows; the manifest gives " + std::to_string(count) + " [[row]]" +
-                     (count == 1 ? " table" : " tables") + fill);
-  }
+                     " rows; the manifest gives " + std::to_string(count) +
+                     " [[row]] tables; put fewer files in the package");
+  if (count == 0)
+    report.Error(0, "",
+                 "the manifest gives no [[row]] tables; a package has 1 to " +
+                     std::to_string(PackageRowCount) + " rows");
   for (size_t i = 0; i < count; ++i)
     ReadRow(*list->get(i)->as_table(), static_cast<int>(i) + 1, base, target, m, report);
   return true;
+}
+
+std::string RowLabel(const ManifestRow& r) {
+  return "row " + std::to_string(r.Number) + " (" + (r.Kind == FileKind ? "file " : "dir ") + Quoted(r.Name) +
+         ")";
 }
 
 // The rules that rows break together: names that clash, and the viewer the
@@ -346,10 +359,11 @@ void CheckAcrossRows(const Manifest& m, Reporter& report) {
   for (const ManifestRow& r : m.Rows) kinds.push_back({r.Kind, r.Name});
   for (const RowClash& c : RowClashes(kinds)) {
     const ManifestRow& r = m.Rows[static_cast<size_t>(c.Row - 1)];
-    report.Error(r.Line,
-                 "row " + std::to_string(r.Number) + " (" + (r.Kind == FileKind ? "file " : "dir ") +
-                     Quoted(r.Name) + "): ",
-                 c.Problem);
+    report.Error(r, RowLabel(r) + ": ", c.Problem);
+    if (c.Earlier > 0) {
+      const ManifestRow& e = m.Rows[static_cast<size_t>(c.Earlier - 1)];
+      report.Note(e, RowLabel(e) + " is here");
+    }
   }
   if (ViewerRow(kinds) == 0)
     report.Warning(0, std::string("no directory row ") + Quoted(ViewerDirectory) + " followed by the file " +
@@ -367,15 +381,17 @@ void CheckDosViewer(const Manifest& m, Reporter& report) {
   int viewer = ViewerRow(kinds);
   if (viewer == 0) return;
   const ManifestRow& r = m.Rows[static_cast<size_t>(viewer - 1)];
+  if (r.IsCarried) return;
   char head[2] = {};
   int fd = open(r.Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   bool program = fd >= 0 && read(fd, head, 2) == 2 && head[0] == 'M' && head[1] == 'Z' && !r.Widen;
   if (fd >= 0) close(fd);
   if (!program)
-    report.Error(r.Line, "row " + std::to_string(r.Number) + " (file " + Quoted(r.Name) + "): source: ",
+    report.Error(r, RowLabel(r) + ": source: ",
                  Quoted(r.Source.string()) +
                      " is no DOS program (an .EXE begins with MZ), and DOS would run the viewer as a .COM "
-                     "program and crash; give the DOS viewer, build/dos/QVX-INFO.EXE");
+                     "program and crash; give the DOS viewer, which 'qvx-pack new DIR --target dos' "
+                     "writes to DIR/files/DOCS/QVX-INFO.EXE");
 }
 
 }  // namespace
@@ -401,7 +417,6 @@ Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessag
 
 Manifest ReadManifestText(std::string_view text, const std::string& file, int64_t imageSize,
                           ManifestMessages& messages, Target target) {
-  size_t errorsBefore = messages.Errors.size();
   Manifest m;
   m.File = file;
   Reporter report(m.File, messages);
@@ -424,13 +439,33 @@ Manifest ReadManifestText(std::string_view text, const std::string& file, int64_
   ReadRelease(top, m, report);
   size_t count = 0;
   if (!ReadRows(top, base, target, m, count, report)) return m;
+  m.GivenRows = count;
+  CheckPackageRows(m, imageSize, target, m.Rows.size() == count, messages);
+  return m;
+}
+
+void CheckPackageRows(Manifest& m, int64_t imageSize, Target target, bool allRead,
+                      ManifestMessages& messages) {
+  Reporter report(m.File, messages);
   PlaceRows(imageSize, m, report);
   // The rules across rows need every row.
-  if (m.Rows.size() == count) CheckAcrossRows(m, report);
+  if (allRead) CheckAcrossRows(m, report);
   // The viewer's file is read only when all else holds.
-  if (target == Target::Dos && m.Rows.size() == count && messages.Errors.size() == errorsBefore)
-    CheckDosViewer(m, report);
-  return m;
+  if (target == Target::Dos && allRead && messages.Errors.empty()) CheckDosViewer(m, report);
+  if (!allRead || !messages.Errors.empty() || m.Rows.empty() || m.Rows.size() >= PackageRowCount) return;
+  TableFill fill = FillTable(m.Rows);
+  if (fill.Count == 0) {
+    report.Error(0, "",
+                 "the package table has " + std::to_string(PackageRowCount) + " rows and " +
+                     std::to_string(m.Rows.size()) + (m.Rows.size() == 1 ? " is" : " are") +
+                     " given, none a directory row; a short table is filled by entering a directory row "
+                     "again, so give one (the file rows after it go into that directory) or all " +
+                     std::to_string(PackageRowCount) + " rows");
+    return;
+  }
+  m.FillFirst = fill.First;
+  m.FillCount = fill.Count;
+  m.FillNote = FillNote(fill, m.GivenRows);
 }
 
 }  // namespace qvx::pack

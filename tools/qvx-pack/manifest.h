@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,12 @@ struct ManifestRow {
   int64_t SourceSize = 0;
   int64_t StoredSize = 0;  // the row's DataSize
   int64_t Offset = 0;      // the row's DataOffset
+  // Where a row of a folder's package comes from, for messages in place of
+  // the manifest's line: the path of its file or folder.
+  std::string Place;
+  // A file row whose bytes qvx-pack carries (the viewer) instead of a Source.
+  bool IsCarried = false;
+  std::span<const uint8_t> Carried;
 };
 
 struct Manifest {
@@ -34,10 +41,18 @@ struct Manifest {
   std::string Time;
   std::vector<ManifestRow> Rows;
   bool Compress = false;  // the payload stored as deflate streams
+  // The rows the manifest or folder gave, and the directory rows that the
+  // build added behind the first directory row to fill the table.
+  size_t GivenRows = 0;
+  int FillFirst = 0;  // 1-based; 0 when the table needed no filling
+  int FillCount = 0;
+  std::string FillNote;  // one line that says so
 };
 
 struct ManifestMessages {
-  std::vector<std::string> Errors;  // each "FILE:LINE: error: ..."
+  // Each "FILE:LINE: error: ...", maybe followed by a "FILE:LINE: note: ..."
+  // that names the other line the error is about.
+  std::vector<std::string> Errors;
   std::vector<std::string> Warnings;
 };
 
@@ -51,5 +66,13 @@ Manifest ReadManifest(const std::string& file, int64_t imageSize, ManifestMessag
 // and the paths it gives are taken relative to file's folder.
 Manifest ReadManifestText(std::string_view text, const std::string& file, int64_t imageSize,
                           ManifestMessages& messages, Target target = Target::Linux);
+
+// The rules across a package's rows, whether a manifest or a folder gave
+// them: names that clash, the payload's size, the viewer, the DOS viewer's
+// form; then, when messages holds no error, the filling of a short table.
+// allRead says whether every given row was read (the rules across rows need
+// all). messages holds this package's messages alone.
+void CheckPackageRows(Manifest& m, int64_t imageSize, Target target, bool allRead,
+                      ManifestMessages& messages);
 
 }  // namespace qvx::pack

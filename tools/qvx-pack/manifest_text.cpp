@@ -1,6 +1,9 @@
 #include "tools/qvx-pack/manifest_text.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "platform/cp437.h"
 
 namespace qvx::pack {
 
@@ -26,7 +29,8 @@ std::string Escape(uint32_t value) {
 }
 
 // The UTF-8 character at the start of the bytes: its value and length, or
-// why the bytes are none (Length 0).
+// why the bytes are none (Length 0), in the words of the platform's decoder's
+// fault kinds.
 struct Character {
   uint32_t Value = 0;
   size_t Length = 0;
@@ -34,45 +38,36 @@ struct Character {
 };
 
 Character DecodeUtf8(std::string_view s, size_t at) {
-  auto byte = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
-  uint8_t lead = byte(at);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(s.data()) + at;
+  Utf8Character found = qvx::DecodeUtf8(bytes, static_cast<int>(std::min<size_t>(s.size() - at, 4)));
   Character c;
-  if (lead < 0x80) {
-    c.Value = lead;
-    c.Length = 1;
-    return c;
+  c.Value = found.CodePoint;
+  std::string list = Hex(bytes[0]);
+  for (int k = 1; k < found.Length; ++k) list += " " + Hex(bytes[k]);
+  switch (found.Fault) {
+    case Utf8Fault::None:
+      c.Length = static_cast<size_t>(found.Length);
+      break;
+    case Utf8Fault::StrayContinuation:
+      c.Problem = "byte " + Hex(bytes[0]) + " continues no character";
+      break;
+    case Utf8Fault::NoLead:
+      c.Problem = "byte " + Hex(bytes[0]) + " begins no character";
+      break;
+    case Utf8Fault::CutShort:
+      c.Problem = "the character that byte " + Hex(bytes[0]) + " begins is cut short";
+      break;
+    case Utf8Fault::Overlong:
+      c.Problem = "bytes " + list + " are an overlong form of " + CodePoint(found.CodePoint);
+      break;
+    case Utf8Fault::Surrogate:
+      c.Problem = "bytes " + list + " stand for " + CodePoint(found.CodePoint) +
+                  ", a surrogate, which is no character";
+      break;
+    case Utf8Fault::PastLast:
+      c.Problem = "bytes " + list + " stand for a value past U+10FFFF";
+      break;
   }
-  if (lead < 0xC0) {
-    c.Problem = "byte " + Hex(lead) + " continues no character";
-    return c;
-  }
-  if (lead >= 0xF8) {
-    c.Problem = "byte " + Hex(lead) + " begins no character";
-    return c;
-  }
-  size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  uint32_t value = lead & (0x3Fu >> extra);
-  std::string bytes = Hex(lead);
-  for (size_t k = 1; k <= extra; ++k) {
-    if (at + k >= s.size() || (byte(at + k) & 0xC0) != 0x80) {
-      c.Problem = "the character that byte " + Hex(lead) + " begins is cut short";
-      return c;
-    }
-    value = value << 6 | (byte(at + k) & 0x3Fu);
-    bytes += " " + Hex(byte(at + k));
-  }
-  // The smallest value that needs each length: anything less is written
-  // with fewer bytes, and a longer form could hide a quote or a line end.
-  constexpr uint32_t Least[] = {0, 0x80, 0x800, 0x10000};
-  if (value < Least[extra])
-    c.Problem = "bytes " + bytes + " are an overlong form of " + CodePoint(value);
-  else if (value >= 0xD800 && value <= 0xDFFF)
-    c.Problem = "bytes " + bytes + " stand for " + CodePoint(value) + ", a surrogate, which is no character";
-  else if (value > 0x10FFFF)
-    c.Problem = "bytes " + bytes + " stand for a value past U+10FFFF";
-  else
-    c.Length = extra + 1;
-  c.Value = value;
   return c;
 }
 

@@ -271,6 +271,14 @@ std::string OutputFor(const std::string& dir) {
   return typed.string() + "-install";
 }
 
+// A DOS installer is best named as DOS users type it: INSTALL.EXE, beside
+// the folder.
+std::string DosOutputFor(const std::string& dir) {
+  fs::path typed = fs::path(dir).lexically_normal();
+  if (!typed.has_filename()) typed = typed.parent_path();
+  return (typed.parent_path() / "INSTALL.EXE").string();
+}
+
 }  // namespace
 
 Picture StartingPicture() {
@@ -332,7 +340,7 @@ int NewPackage(const std::string& dir, Target target, std::ostream& out, std::os
   out << dir << ": a new package of " << PackageRowCount << " rows; "
       << (fs::path(dir) / "README.md").string() << " says what to change\n"
       << "build its installer with: qvx-pack build " << manifest << " -o "
-      << (target == Target::Dos ? OutputFor(dir) + ".exe --target dos" : OutputFor(dir)) << "\n";
+      << (target == Target::Dos ? DosOutputFor(dir) + " --target dos" : OutputFor(dir)) << "\n";
   return 0;
 }
 

@@ -54,8 +54,8 @@ std::vector<RowClash> RowClashes(const std::vector<RowKindAndName>& rows) {
   std::vector<RowClash> clashes;
   readback::FindRowClashes(
       names.data(), static_cast<int>(names.size()),
-      [](void* context, int row, const MessageLine& problem) {
-        static_cast<std::vector<RowClash>*>(context)->push_back({row, Words(problem)});
+      [](void* context, int row, int earlier, const MessageLine& problem) {
+        static_cast<std::vector<RowClash>*>(context)->push_back({row, earlier, Words(problem)});
       },
       &clashes);
   return clashes;

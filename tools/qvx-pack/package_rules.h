@@ -42,15 +42,16 @@ struct RowKindAndName {
 // are compared as DOS does, without regard to case.
 int ViewerRow(const std::vector<RowKindAndName>& rows);
 
-// A row the installer is sure to stop at because an earlier row of the same
-// package already took the name it needs.
+// A row that needs a name an earlier row of the same package already took.
 struct RowClash {
-  int Row;  // 1-based
+  int Row;      // 1-based
+  int Earlier;  // the earlier row whose name it needs
   std::string Problem;
 };
 // A widened file is renamed to its converted name, and the installer's
 // rename never replaces a file; a directory row cannot be made over a file
-// of the destination. Names are compared as DOS does.
+// of the destination; a file row would overwrite an earlier file of the
+// same directory unseen. Names are compared as DOS does.
 std::vector<RowClash> RowClashes(const std::vector<RowKindAndName>& rows);
 
 // The name in double quotes, bytes outside printable ASCII as \xNN.

@@ -1,5 +1,5 @@
 # Bash completion of qvx-pack: its commands, each command's options, and the
-# files each operand names (a folder for new, a manifest for build, an
+# files each operand names (a folder for new, a manifest or folder for build, an
 # installer for list and check). Needs nothing but bash itself.
 _qvx_pack() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
@@ -11,7 +11,7 @@ _qvx_pack() {
   local options="--help"
   case ${COMP_WORDS[1]} in
     build)
-      options="-o --output -t --target -z --compress --help"
+      options="-o --output -t --target --releaser --date --time -z --compress --help"
       if [[ $prev == -o || $prev == --output ]]; then
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
@@ -20,6 +20,8 @@ _qvx_pack() {
         mapfile -t COMPREPLY < <(compgen -W "linux dos" -- "$cur")
         return
       fi
+      # A release text is the user's to type.
+      [[ $prev == --releaser || $prev == --date || $prev == --time ]] && return
       ;;
     new)
       options="-t --target --help"

@@ -2,6 +2,9 @@
 
 namespace qvx {
 
+CallSite LastWriteSite = {0, 0};
+uint16_t PendingIoError = 0;
+
 int FormatRuntimeErrorMessage(uint16_t code, CallSite site, char* out) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   static constexpr char Pattern[] = "Runtime error 000 at 0000:0000.\r\n";

@@ -1,9 +1,10 @@
+#include "platform/platform_start.h"
+
 #include <unistd.h>
 
 #include "emulated/diagnostics.h"
 #include "emulated/machine.h"
 #include "hosts/hosts.h"
-#include "platform/platform_start.h"
 
 namespace qvx {
 
