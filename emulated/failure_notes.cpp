@@ -325,6 +325,14 @@ void DiagnoseStop(uint16_t code, CallSite site) {
 void NoteRefusedDestination(const String& path, uint16_t code) {
   MessageLine line;
   line.Add("destination ").AddDos(path.Chars, path.Size()).Add(" refused: ");
+  // What is left of a drive's root once its backslash is taken off: the
+  // drive itself, which is neither found nor made.
+  if (path.Size() == 2 && path[1] == ':' && code == 5) {
+    line.Add("a drive's root cannot be the destination; type a directory below it, such as ");
+    line.AddDos(path.Chars, 2).Add("\\QVX");
+    Diagnose(line);
+    return;
+  }
   bool ours = Last.Noted && Last.HasOp && Last.Op == FileOp::MakeDirectory && Last.Code == code;
   if (ours)
     line.Add(Last.Reason.Chars(), Last.Reason.Size());
