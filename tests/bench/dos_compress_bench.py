@@ -9,6 +9,7 @@ time of a run less that of an empty DOSBox run is the separation's.
 
 A benchmark: it prints one line and never fails on a figure."""
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -20,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "dos"))
 import dosbox  # noqa: E402
 
-CYCLES = 20000
+CYCLES = 30000
 CRC_AT = 16 + 18 * 89 + 26 + 4000 + 4 + 4  # PayloadCrc in the description block
 SIGNATURE = b"QVX-PACKAGE\xb0\xb1\xb2\xdb\x1a"
 
@@ -89,7 +90,7 @@ def main():
     work = tempfile.mkdtemp(prefix="qvx-dos-bench-")
     try:
         with open(dosbox.CONFIG) as f:
-            conf = f.read().replace("cycles=max", f"cycles=fixed {CYCLES}")
+            conf = re.sub(r"(?m)^cycles=.*$", f"cycles=fixed {CYCLES}", f.read())
         dosbox.CONFIG = os.path.join(work, "dosbox.conf")
         with open(dosbox.CONFIG, "w") as f:
             f.write(conf)
