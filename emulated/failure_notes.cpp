@@ -377,4 +377,18 @@ void NoteDamagedPayload(const FileName& name, uint32_t found, uint32_t built) {
       "--check to see more");
 }
 
+void NoteUndecodablePayload(const FileName& name, int32_t read, int32_t length, bool endedEarly) {
+  if (!Last.Pending) return;
+  String dos = ExpandPath(String(name));
+  Last.Line = MessageLine();
+  Last.Line.Add("the installer is damaged: its compressed payload of ").AddNumber(length).Add(" bytes ");
+  if (endedEarly)
+    Last.Line.Add("ends inside a block (cut short, an incomplete download?)");
+  else
+    Last.Line.Add("does not decode at byte ").AddNumber(read);
+  Last.Line.Add(" while it is decoded into ").AddDos(dos.Chars, dos.Size());
+  AddHostOf(Last.Line, dos.Chars, dos.Size());
+  Last.Line.Add("; nothing was installed; run the installer with --check to see more");
+}
+
 }  // namespace qvx

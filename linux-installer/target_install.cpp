@@ -12,6 +12,7 @@
 #include "emulated/drives.h"
 #include "emulated/host_errors.h"
 #include "emulated/machine.h"
+#include "extract/inflate_payload.h"
 #include "hosts/hosts.h"
 #include "installer/run_installer.h"
 #include "platform/directories.h"
@@ -156,7 +157,7 @@ int InstallIntoTarget(const char* dir) {
     if (made) rmdir(place.Dir);
     return Refuse(dir, reason, code);
   }
-  RunInstaller();
+  RunInstaller(InflatePayload);
 }
 
 }  // namespace qvx

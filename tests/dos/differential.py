@@ -25,7 +25,7 @@ SKIP = 77
 
 class Row:
     def __init__(self, keys, code, prepare=None, message=None, dosbox_code=None, dosbox_message=None, disk=None,
-                 cut=0, damage=0, empty=False, note="", start="START", viewer=True, ends_apart=False,
+                 cut=0, damage=0, compress=False, empty=False, note="", start="START", viewer=True, ends_apart=False,
                  text_mode=None, real_viewer=False, fat=False, drive_e=None, dos_names=None,
                  dos_texts=None):
         self.keys = keys          # bytes typed, through standard input
@@ -37,6 +37,7 @@ class Row:
         self.disk = disk          # the size of a drive that fills up
         self.cut = cut            # bytes cut off the installer's end
         self.damage = damage      # the byte this far before the end is changed
+        self.compress = compress  # the payload compressed, decoded by the installer
         self.empty = empty        # every file of the package empty: no payload
         self.note = note
         self.start = start        # the starting directory, below the root of C:
@@ -229,6 +230,12 @@ ROWS = {
     # One changed byte of the payload: the copy's CRC-32 differs, and nothing
     # is installed.
     "damaged_payload": Row(b"C:\\DEST\rkk\x1b", 154, damage=500, message="Runtime error 154 at 0201:000B."),
+    # A compressed package installs the same tree; cut, it ends early (100),
+    # and with a changed byte its stream or its checksum tells (154).
+    "compressed": Row(b"C:\\DEST\rkk\x1b", 0, compress=True),
+    "compressed_cut": Row(b"C:\\DEST\rkk\x1b", 100, compress=True, cut=1000,
+                          message="Runtime error 100 at 0205:0003."),
+    "compressed_damaged": Row(b"C:\\DEST\rkk\x1b", 154, compress=True, damage=3000),
 }
 # Started in another text mode, the DOS program switches to 80x25 colour
 # first, which clears the screen as the cls before it did.
@@ -277,8 +284,8 @@ def make_package(work, stand_in, picture, empty, pkg="pkg"):
 
 
 def build(pack, manifest, output, target, row):
-    subprocess.run([pack, "build", manifest, "-o", output, "--target", target], check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([pack, "build", manifest, "-o", output, "--target", target] + (["--compress"] if row.compress else []),
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if row.cut:
         size = os.path.getsize(output)
         os.truncate(output, size - row.cut)
