@@ -20,15 +20,19 @@ uint8_t CurrentDrive() {
 }
 
 // Below the root, without drive or leading backslash; empty at the root or
-// for a drive DOS does not have.
+// for a drive DOS does not have. DOS answers in at most 64 bytes, DOSBox in
+// more, so the buffer takes any answer that fits a path at all, and the
+// answer is cut where the emulated PC cuts a current directory.
 String DriveDirectory(uint8_t drive) {
-  char below[64] = {};
+  char below[String::Capacity() + 1] = {};
   dos::Registers r;
   r.AX = 0x4700;
   r.DX = static_cast<uint16_t>(drive - 'A' + 1);
   r.SI = dos::Offset(below);
   String s;
-  if (dos::DosResult(r) == 0) s.Append(below);
+  if (dos::DosResult(r) != 0) return s;
+  below[DriveDirectoryMax] = '\0';
+  s.Append(below);
   return s;
 }
 

@@ -31,12 +31,16 @@ uint16_t CallKeyboard(Registers& r) { QVX_CALL_INTERRUPT(0x16); }
 
 #undef QVX_CALL_INTERRUPT
 
+uint16_t FailedCallCode(uint16_t ax) {
+  if (ax == FailedOnDeviceError && DeviceErrorSeen) return DeviceErrorBase + (DeviceErrorNumber & 0xFF);
+  return ax;
+}
+
 uint16_t DosResult(Registers& r) {
   DeviceErrorSeen = 0;
   uint16_t flags = CallDos(r);
   if (!(flags & CarryFlag)) return 0;
-  if (r.AX == FailedOnDeviceError && DeviceErrorSeen) return DeviceErrorBase + (DeviceErrorNumber & 0xFF);
-  return r.AX;
+  return FailedCallCode(r.AX);
 }
 
 uint16_t Dos(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t* axOut, uint16_t* dxOut) {

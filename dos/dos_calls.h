@@ -39,6 +39,9 @@ uint16_t CallKeyboard(Registers& r);  // INT 16h
 // it succeeded. A call that a device error failed gives 150 plus the device's
 // error number, as the failure rule wants it.
 uint16_t DosResult(Registers& r);
+// The code of a call that DOS failed with AX, DeviceErrorSeen cleared
+// before it.
+uint16_t FailedCallCode(uint16_t ax);
 // The same for the many calls that take only AX, BX, CX and DX; what DOS
 // leaves in AX (a handle, a count) and DX comes back through the pointers.
 uint16_t Dos(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t* axOut = nullptr,

@@ -4,13 +4,15 @@
 #include "platform/files.h"
 
 #include "dos/dos_calls.h"
+#include "dos/transfer_buffer.h"
+#include "platform/directories.h"
+#include "platform/file_rules.h"
 #include "platform/runtime_error.h"
 
 namespace qvx {
 
 namespace {
 
-constexpr uint8_t EndOfFile = 26;
 // A DOS call takes a name with a zero behind it.
 using CName = char[FileName::Capacity() + 1];
 
@@ -34,12 +36,20 @@ int OpenByName(uint16_t function, const FileName& name) {
 }
 
 int OpenExisting(const FileName& name) { return OpenByName(0x3D00, name); }
-int CreateEmptied(const FileName& name) { return OpenByName(0x3C00, name); }
 
-bool Opened(int handle) {
-  if (handle >= 0) return true;
-  SetIoError(InvalidHandle);
-  return false;
+// DOS refuses to empty a read-only file; DOSBox's FAT driver empties it all
+// the same, so the attribute is looked at first.
+int CreateEmptied(const FileName& name) {
+  CName c;
+  Terminated(name, c);
+  dos::Registers r;
+  r.AX = 0x4300;
+  r.DX = dos::Offset(c);
+  if (dos::DosResult(r) == 0 && (r.CX & ReadOnlyAttribute)) {
+    SetIoError(AccessDenied);
+    return -1;
+  }
+  return OpenByName(0x3C00, name);
 }
 
 // Moves the position and returns the new one, from the start (0), the
@@ -74,32 +84,15 @@ void WriteAll(int handle, const void* buffer, uint16_t count) {
   if (done >= 0 && done != count) SetIoError(ShortWrite);
 }
 
-// As many of count records as one DOS transfer moves in its 16-bit count:
-// all of them in any buffer of the one segment; the caller's check of a
-// short transfer sees the rest of a larger count.
+// A DOS transfer counts its bytes in 16 bits; every buffer lies in the one
+// segment, so a count beyond that holds no buffer's records anyway.
 int32_t TransferRecords(int32_t count, uint16_t recordSize) {
-  int32_t most = recordSize == 2 ? 0x7FFF : 0xFFFF;
-  return count < 0 ? 0 : count > most ? most : count;
+  return RecordsInOneTransfer(count, recordSize, 0xFFFF);
 }
 
 void CloseHandle(int& handle) {
   Call(0x3E00, static_cast<uint16_t>(handle), 0, 0);
   handle = -1;
-}
-
-// A file opened again lets go of what it had open first.
-void Bind(RecordFile& f, const FileName& name, uint16_t recordSize) {
-  if (f.Handle >= 0) CloseHandle(f.Handle);
-  f.Name = name;
-  f.RecordSize = recordSize == 2 ? 2 : 1;
-}
-
-void Bind(CharFile& f, const FileName& name, bool writing) {
-  if (f.Handle >= 0) CloseHandle(f.Handle);
-  f.Name = name;
-  f.Writing = writing;
-  f.AtEnd = false;
-  f.Fill = f.Next = 0;
 }
 
 void EraseByName(const FileName& name) {
@@ -108,15 +101,29 @@ void EraseByName(const FileName& name) {
   Call(0x4100, 0, 0, dos::Offset(c));
 }
 
+// The handle calls that the text-file rules use.
+struct DosHandles {
+  static int OpenExisting(const FileName& name) { return qvx::OpenExisting(name); }
+  static int CreateEmptied(const FileName& name) { return qvx::CreateEmptied(name); }
+  static int32_t Read(int handle, uint8_t* buffer, int32_t count) {
+    return qvx::Read(handle, buffer, static_cast<uint16_t>(count));
+  }
+  static void WriteAll(int handle, const uint8_t* buffer, int32_t count) {
+    qvx::WriteAll(handle, buffer, static_cast<uint16_t>(count));
+  }
+  static void Close(int& handle, int32_t) { CloseHandle(handle); }
+};
+using TextFiles = CharFileRules<DosHandles>;
+
 }  // namespace
 
 void OpenRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
-  Bind(f, name, recordSize);
+  BindRecordFile<DosHandles>(f, name, recordSize);
   f.Handle = OpenExisting(name);
 }
 
 void CreateRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
-  Bind(f, name, recordSize);
+  BindRecordFile<DosHandles>(f, name, recordSize);
   f.Handle = CreateEmptied(name);
 }
 
@@ -129,40 +136,40 @@ void CreateTempRecordFile(RecordFile& f, const FileName& name, uint16_t recordSi
 void SeekRecord(RecordFile& f, int32_t n) {
   // DOS takes the position as an unsigned 32-bit number, so a negative one
   // lies far past the end.
-  if (Opened(f.Handle)) Seek(f.Handle, 0, static_cast<uint32_t>(n) * f.RecordSize);
+  if (FileOpen(f.Handle)) Seek(f.Handle, 0, static_cast<uint32_t>(n) * f.RecordSize);
 }
 
 // A DOS file holds less than 4 GiB, so a position past that is past its end
 // whatever it is.
 void SeekLongRecord(RecordFile& f, int64_t n) {
-  if (!Opened(f.Handle)) return;
+  if (!FileOpen(f.Handle)) return;
   uint64_t at = n < 0 ? ~uint64_t{0} : static_cast<uint64_t>(n) * f.RecordSize;
   Seek(f.Handle, 0, at > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(at));
 }
 
 int64_t LongRecordCount(RecordFile& f) {
-  if (!Opened(f.Handle)) return 0;
+  if (!FileOpen(f.Handle)) return 0;
   return Size(f.Handle) / f.RecordSize;
 }
 
 int32_t RecordCount(RecordFile& f) {
-  if (!Opened(f.Handle)) return 0;
+  if (!FileOpen(f.Handle)) return 0;
   return static_cast<int32_t>(Size(f.Handle) / f.RecordSize);
 }
 
 int32_t RecordPosition(RecordFile& f) {
-  if (!Opened(f.Handle)) return 0;
+  if (!FileOpen(f.Handle)) return 0;
   return static_cast<int32_t>(Seek(f.Handle, 1, 0) / f.RecordSize);
 }
 
 bool RecordFileAtEnd(RecordFile& f) {
-  if (!Opened(f.Handle)) return true;
+  if (!FileOpen(f.Handle)) return true;
   return Seek(f.Handle, 1, 0) >= Size(f.Handle);
 }
 
 void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
   if (got) *got = 0;
-  if (!Opened(f.Handle)) return;
+  if (!FileOpen(f.Handle)) return;
   // Every buffer lies in the one segment, so one read moves it all.
   int done =
       Read(f.Handle, buffer, static_cast<uint16_t>(TransferRecords(count, f.RecordSize) * f.RecordSize));
@@ -176,14 +183,14 @@ void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
 }
 
 void WriteRecords(RecordFile& f, const void* buffer, int32_t count) {
-  if (!Opened(f.Handle)) return;
+  if (!FileOpen(f.Handle)) return;
   int32_t records = TransferRecords(count, f.RecordSize);
   WriteAll(f.Handle, buffer, static_cast<uint16_t>(records * f.RecordSize));
   if (records < count) SetIoError(ShortWrite);
 }
 
 void CloseFile(RecordFile& f) {
-  if (Opened(f.Handle)) CloseHandle(f.Handle);
+  if (FileOpen(f.Handle)) CloseHandle(f.Handle);
 }
 
 void EraseFile(RecordFile& f) { EraseByName(f.Name); }
@@ -203,59 +210,53 @@ void RenameFile(RecordFile& f, const FileName& newName) {
     f.Name = newName;
 }
 
-void OpenCharFile(CharFile& f, const FileName& name) {
-  Bind(f, name, false);
-  f.Handle = OpenExisting(name);
-}
+void OpenCharFile(CharFile& f, const FileName& name) { TextFiles::Open(f, name); }
 
-void CreateCharFile(CharFile& f, const FileName& name) {
-  Bind(f, name, true);
-  f.Handle = CreateEmptied(name);
-}
+void CreateCharFile(CharFile& f, const FileName& name) { TextFiles::Create(f, name); }
 
-uint8_t RefillAndReadChar(CharFile& f) {
-  if (!Opened(f.Handle)) return EndOfFile;
-  if (f.Writing) {
-    SetIoError(AccessDenied);
-    return EndOfFile;
-  }
-  if (f.Next >= f.Fill) {
-    if (f.AtEnd) return EndOfFile;
-    int done = Read(f.Handle, f.Buffer, CharBufferSize);
-    if (done < 0) return EndOfFile;
-    if (done == 0) {
-      f.AtEnd = true;
-      return EndOfFile;
+uint8_t RefillAndReadChar(CharFile& f) { return TextFiles::RefillAndRead(f); }
+
+void WriteCharAndFlush(CharFile& f, uint8_t byte) { TextFiles::WriteAndFlush(f, byte); }
+
+// Once the target's buffer is empty, the bytes that the source still holds
+// and the next ones of its file go to the target's file in one transfer
+// through the large buffer, so that a file is copied in a few calls. What is
+// on disk is what the pairs would have put there; a write that falls short
+// puts the source back at the first byte not written, so that the pairs that
+// follow write it again and fail where they always would. A failed read
+// leaves its code pending, which the pair's check of its read then finds.
+int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) {
+  constexpr int32_t WorthATransfer = 2 * CharBufferSize;
+  int32_t moved = 0;
+  while (n >= WorthATransfer && to.Fill == 0 && !from.AtEnd && !from.Writing && to.Writing &&
+         from.Handle >= 0 && to.Handle >= 0) {
+    uint16_t room = dos::TransferBufferBytes();
+    if (room < WorthATransfer) break;
+    auto held = static_cast<uint16_t>(from.Fill - from.Next);
+    dos::CopyIntoTransferBuffer(0, from.Buffer + from.Next, held);
+    from.Next = from.Fill = 0;
+    auto want = static_cast<uint16_t>((n < room ? n : room) - held);
+    uint16_t code;
+    int32_t got = dos::ReadIntoTransferBuffer(static_cast<uint16_t>(from.Handle), held, want, &code);
+    if (got < 0) {
+      SetIoError(code);
+      got = 0;
     }
-    f.Fill = static_cast<uint16_t>(done);
-    f.Next = 0;
+    auto bytes = static_cast<uint16_t>(held + got);
+    int32_t written = dos::WriteFromTransferBuffer(static_cast<uint16_t>(to.Handle), bytes, &code);
+    if (written < 0) written = 0;
+    moved += written;
+    n -= written;
+    if (written < bytes) {
+      Seek(from.Handle, 1, static_cast<uint32_t>(written - bytes));
+      break;
+    }
+    if (got < want) break;  // the source's end, or a failed read
   }
-  return f.Buffer[f.Next++];
+  return moved + CopyBufferedChars(from, to, n);
 }
 
-void WriteCharAndFlush(CharFile& f, uint8_t byte) {
-  if (!Opened(f.Handle)) return;
-  if (!f.Writing) {
-    SetIoError(AccessDenied);
-    return;
-  }
-  f.Buffer[f.Fill++] = byte;
-  if (f.Fill == CharBufferSize) {
-    WriteAll(f.Handle, f.Buffer, f.Fill);
-    f.Fill = 0;
-  }
-}
-
-// DOS moves a file's bytes through its own buffers: only the bytes that both
-// text buffers already hold and take go without a call.
-int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) { return CopyBufferedChars(from, to, n); }
-
-void CloseFile(CharFile& f) {
-  if (!Opened(f.Handle)) return;
-  if (f.Writing && f.Fill > 0) WriteAll(f.Handle, f.Buffer, f.Fill);
-  f.Fill = f.Next = 0;
-  CloseHandle(f.Handle);
-}
+void CloseFile(CharFile& f) { TextFiles::Close(f); }
 
 void EraseFile(CharFile& f) { EraseByName(f.Name); }
 

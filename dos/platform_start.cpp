@@ -3,7 +3,6 @@
 #include "dos/keyboard.h"
 #include "dos/program.h"
 #include "dos/screen.h"
-#include "dos/screen_dump.h"
 
 namespace qvx {
 
@@ -12,7 +11,6 @@ void StartPlatform() {
   dos::NoteStartingDirectory();
   dos::StartScreen();
   dos::StartKeyboard();
-  dos::NoteScreenDumpFile();
 }
 
 }  // namespace qvx

@@ -6,6 +6,7 @@
 #include "dos/environment.h"
 #include "dos/program.h"
 #include "dos/screen.h"
+#include "dos/transfer_buffer.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
@@ -90,6 +91,7 @@ void StartProgram(const String& path, const Text<126>& commandLine) {
   uint16_t ds = dos::ProgramSegment();
   ExecBlock block = {0, dos::Offset(tail), ds, dos::Offset(emptyFcb), ds, dos::Offset(emptyFcb), ds};
 
+  dos::ReleaseTransferBuffer();
   if (uint16_t code = ShrinkMemoryBlock()) {
     SetIoError(code);
     return;

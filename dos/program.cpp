@@ -56,8 +56,8 @@ void UnhookInterrupts() {
 
 void Leave(uint8_t exitCode) {
   Present();
-  WriteScreenDump();
   ChangeDirectory(StartingDirectory);
+  WriteScreenDump();
   UnhookInterrupts();
   asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | exitCode)));
   __builtin_unreachable();

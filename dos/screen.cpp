@@ -10,6 +10,19 @@ namespace {
 
 constexpr uint8_t ColourText = 3;  // 80x25, 16 colours
 constexpr uint8_t GreyText = 2;    // the same page without the colour burst
+// The BIOS data area: the columns of the mode, and its rows less one, which
+// an EGA or VGA BIOS keeps (an older one leaves 0 there, and has 25 rows).
+constexpr uint16_t BiosData = 0x40;
+constexpr uint16_t ColumnsAt = 0x4A;
+constexpr uint16_t LastRowAt = 0x84;
+
+// 80x25 colour text, or the same without the colour burst; a mode of the
+// same number with a smaller font (80x43, 80x50) has other rows.
+bool IsPageMode(uint8_t mode) {
+  if (mode != ColourText && mode != GreyText) return false;
+  uint8_t lastRow = FarByte(BiosData, LastRowAt);
+  return FarByte(BiosData, ColumnsAt) == ScreenColumns && (lastRow == 0 || lastRow == ScreenRows - 1);
+}
 
 }  // namespace
 
@@ -17,8 +30,7 @@ void StartScreen() {
   Registers r;
   r.AX = 0x0F00;  // video mode
   CallVideo(r);
-  uint8_t mode = r.AX & 0x7F;
-  if (mode != ColourText && mode != GreyText) {
+  if (!IsPageMode(r.AX & 0x7F)) {
     r = Registers{};
     r.AX = ColourText;
     CallVideo(r);

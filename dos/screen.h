@@ -2,8 +2,7 @@
 // console writes here and to the screen at once; a write through
 // TextVideoMemory() reaches the screen at the next presentation (a key wait,
 // a retrace wait, a console write, a program start, the end), as on the
-// emulated PC. The screen dump shows this copy: the screen as this program
-// left it, whatever a program it started drew afterwards.
+// emulated PC. The screen dump reads the screen itself.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +27,9 @@ struct ScreenCopy {
 
 extern ScreenCopy Screen;
 
-// Takes over the screen as found: a display not in 80x25 colour text is
-// switched to it; the page, the cursor and its type are read back, and the
-// colours start as the cell's under the cursor.
+// Takes over the screen as found: a display in any other mode than 80x25
+// colour text (graphics, 40 columns, 43 or 50 rows) is switched to it; the page, the cursor and its type are
+// read back, and the colours start as the cell's under the cursor.
 void StartScreen();
 void MarkChanged(int from, int to);
 // Brings the screen and the hardware cursor up to date with the copy.

@@ -1,7 +1,7 @@
 // The screen dump on DOS: with QVX_SCREEN_DUMP=FILE in the environment, the
-// program's screen is written to FILE on every way out, as 4004 bytes: the
-// 4000 bytes of the text page, then the cursor's column and row (1-based)
-// and the cursor type's start and end lines, one byte each. The tests turn it
+// screen as it shows at every way out is written to FILE, as 4004 bytes: the
+// 4000 bytes of the text page at B800h, then the BIOS cursor's column and row
+// (1-based) and its type's start and end lines, one byte each. The tests turn it
 // into the emulated PC's text form (tests/dos/dump_text.cpp).
 #pragma once
 
@@ -9,11 +9,9 @@ namespace qvx::dos {
 
 constexpr int ScreenDumpBytes = 4004;
 
-// Reads the name from the environment and makes it a full path, so that a
-// later change of directory does not move the dump.
-void NoteScreenDumpFile();
-// Writes the dump when one was asked for; it never stops the program and
-// leaves no error pending.
+// Writes the dump when one was asked for, a name without a full path in the
+// directory current at the start, which the way out makes current again
+// first; it never stops the program.
 void WriteScreenDump();
 
 }  // namespace qvx::dos

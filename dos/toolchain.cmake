@@ -21,10 +21,16 @@ set(QVX_DOS ON)
 # ours, so the convention is too), no stack alignment beyond the 386's own, no
 # frame pointer, and no inlining of a routine just because it is called once,
 # which in 16-bit code costs more in register spills than the call saves.
+# ESI and EDI are the callers' to keep (every routine, the assembly too, is
+# built with this convention): most routines here use them, and the pushes and
+# pops that save them, each with its 32-bit prefix, cost more than the few
+# callers that keep a value across a call. No loop optimisation: its copies of
+# loop headers and induction variables grow the code; the loops that move
+# bytes are rep movsb already.
 set(QVX_DOS_FLAGS
     -m16 -march=i386 -ffreestanding -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector -msoft-float
     -fno-threadsafe-statics -ffunction-sections -fdata-sections -mregparm=3 -mpreferred-stack-boundary=2
-    -fomit-frame-pointer -fno-inline-functions-called-once -flto)
+    -fomit-frame-pointer -fno-inline-functions-called-once -fcall-used-esi -fcall-used-edi -fno-tree-loop-optimize -flto)
 set(CMAKE_C_FLAGS_INIT "-m16 -march=i386 -ffreestanding")
 set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding")
 set(CMAKE_ASM_FLAGS_INIT "-m16")

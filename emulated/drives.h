@@ -9,13 +9,10 @@
 #include <cstdint>
 
 #include "emulated/machine.h"
+#include "platform/path_expansion.h"
 #include "platform/text.h"
 
 namespace qvx {
-
-// The longest current directory below a root that still fits a DOS path
-// behind "C:\".
-constexpr int DriveDirectoryMax = 252;
 
 // Forgets every mapping, then maps the drives that the environment names.
 // C: defaults to the host working directory (its current directory then its

@@ -15,14 +15,13 @@
 #include "emulated/own_temp_files.h"
 #include "emulated/planted_links.h"
 #include "platform/dos_names.h"
+#include "platform/file_rules.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
 
 namespace qvx {
 
 namespace {
-
-constexpr uint8_t EndOfFile = 26;
 
 void SetHostError(HostOp op) { SetHostIoError(DosErrorFromHost(errno, op), errno); }
 
@@ -201,12 +200,6 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
   return fd;
 }
 
-bool Opened(int handle) {
-  if (handle >= 0) return true;
-  SetIoError(InvalidHandle);
-  return false;
-}
-
 void WriteAll(int fd, const uint8_t* p, int64_t n) {
   if (uint16_t code = WriteFile(fd, p, n)) SetIoError(code);
 }
@@ -217,21 +210,6 @@ void CloseHandle(int& handle, int64_t ownBytes = 0) {
   NoteClosing(handle, ownBytes);
   if (close(handle) != 0 && errno != EINTR) SetHostError(HostOp::Write);
   handle = -1;
-}
-
-// A file opened again lets go of what it had open first, as on DOS.
-void Bind(RecordFile& f, const FileName& name, uint16_t recordSize) {
-  if (f.Handle >= 0) CloseHandle(f.Handle);
-  f.Name = name;
-  f.RecordSize = recordSize == 2 ? 2 : 1;
-}
-
-void Bind(CharFile& f, const FileName& name, bool writing) {
-  if (f.Handle >= 0) CloseHandle(f.Handle);
-  f.Name = name;
-  f.Writing = writing;
-  f.AtEnd = false;
-  f.Fill = f.Next = 0;
 }
 
 void EraseByName(const FileName& name) {
@@ -252,29 +230,47 @@ void EraseByName(const FileName& name) {
   }
 }
 
+// The handle calls that the text-file rules use: a text file's refill reads
+// ahead, and a created text file is only written.
+struct HostHandles {
+  static int OpenExisting(const FileName& name) { return qvx::OpenExisting(name); }
+  static int CreateEmptied(const FileName& name) { return qvx::CreateEmptied(name, O_WRONLY, false); }
+  static int32_t Read(int fd, uint8_t* buffer, int32_t count) {
+    int64_t done = 0;
+    if (uint16_t code = ReadFile(fd, buffer, count, done, true)) {
+      SetIoError(code);
+      return -1;
+    }
+    return static_cast<int32_t>(done);
+  }
+  static void WriteAll(int fd, const uint8_t* buffer, int32_t count) { qvx::WriteAll(fd, buffer, count); }
+  static void Close(int& fd, int32_t closeBytes) { CloseHandle(fd, closeBytes); }
+};
+using TextFiles = CharFileRules<HostHandles>;
+
 }  // namespace
 
 void OpenRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
   OperationScope scope = Naming(FileOp::Open, name);
-  Bind(f, name, recordSize);
+  BindRecordFile<HostHandles>(f, name, recordSize);
   f.Handle = OpenExisting(name);
 }
 
 void CreateRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
   OperationScope scope = Naming(FileOp::Create, name);
-  Bind(f, name, recordSize);
+  BindRecordFile<HostHandles>(f, name, recordSize);
   f.Handle = CreateEmptied(name, O_RDWR, false);
 }
 
 void CreateTempRecordFile(RecordFile& f, const FileName& name, uint16_t recordSize) {
   OperationScope scope = Naming(FileOp::Create, name);
-  Bind(f, name, recordSize);
+  BindRecordFile<HostHandles>(f, name, recordSize);
   f.Handle = CreateEmptied(name, O_RDWR, true);
 }
 
 void SeekLongRecord(RecordFile& f, int64_t n) {
   OperationScope scope = Doing(FileOp::Seek, f);
-  if (!Opened(f.Handle)) return;
+  if (!FileOpen(f.Handle)) return;
   if (!SetFilePosition(f.Handle, n * f.RecordSize)) SetHostError(HostOp::Other);
 }
 
@@ -286,7 +282,7 @@ void SeekRecord(RecordFile& f, int32_t n) {
 
 int64_t LongRecordCount(RecordFile& f) {
   OperationScope scope = Doing(FileOp::Read, f);
-  if (!Opened(f.Handle)) return 0;
+  if (!FileOpen(f.Handle)) return 0;
   int64_t size;
   if (!FileSize(f.Handle, size)) {
     SetHostError(HostOp::Other);
@@ -299,7 +295,7 @@ int32_t RecordCount(RecordFile& f) { return static_cast<int32_t>(LongRecordCount
 
 int32_t RecordPosition(RecordFile& f) {
   OperationScope scope = Doing(FileOp::Read, f);
-  if (!Opened(f.Handle)) return 0;
+  if (!FileOpen(f.Handle)) return 0;
   int64_t at;
   if (!FilePosition(f.Handle, at)) {
     SetHostError(HostOp::Other);
@@ -310,7 +306,7 @@ int32_t RecordPosition(RecordFile& f) {
 
 bool RecordFileAtEnd(RecordFile& f) {
   OperationScope scope = Doing(FileOp::Read, f);
-  if (!Opened(f.Handle)) return true;
+  if (!FileOpen(f.Handle)) return true;
   int64_t at, size;
   if (!FilePosition(f.Handle, at) || !FileSize(f.Handle, size)) {
     SetHostError(HostOp::Other);
@@ -322,30 +318,25 @@ bool RecordFileAtEnd(RecordFile& f) {
 void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got) {
   OperationScope scope = Doing(FileOp::Read, f);
   if (got) *got = 0;
-  if (!Opened(f.Handle)) return;
+  if (!FileOpen(f.Handle)) return;
   int64_t want = count > 0 ? int64_t{count} * f.RecordSize : 0;
   int64_t have = 0;
   if (uint16_t code = ReadFile(f.Handle, static_cast<uint8_t*>(buffer), want, have, false)) {
     SetIoError(code);
     return;
   }
-  auto records = static_cast<int32_t>(have / f.RecordSize);
-  if (got) {
-    *got = records;
-  } else if (count < 0 || records < count) {
-    SetIoError(ShortRead);
-  }
+  CountRecordsRead(count, have, f.RecordSize, got);
 }
 
 void WriteRecords(RecordFile& f, const void* buffer, int32_t count) {
   OperationScope scope = Doing(FileOp::Write, f);
-  if (!Opened(f.Handle)) return;
+  if (!FileOpen(f.Handle)) return;
   if (count > 0) WriteAll(f.Handle, static_cast<const uint8_t*>(buffer), int64_t{count} * f.RecordSize);
 }
 
 void CloseFile(RecordFile& f) {
   OperationScope scope = Doing(FileOp::Close, f);
-  if (Opened(f.Handle)) CloseHandle(f.Handle);
+  if (FileOpen(f.Handle)) CloseHandle(f.Handle);
 }
 
 void EraseFile(RecordFile& f) {
@@ -396,52 +387,22 @@ void RenameFile(RecordFile& f, const FileName& newName) {
 
 void OpenCharFile(CharFile& f, const FileName& name) {
   OperationScope scope = Naming(FileOp::Open, name);
-  Bind(f, name, false);
-  f.Handle = OpenExisting(name);
+  TextFiles::Open(f, name);
 }
 
 void CreateCharFile(CharFile& f, const FileName& name) {
   OperationScope scope = Naming(FileOp::Create, name);
-  Bind(f, name, true);
-  f.Handle = CreateEmptied(name, O_WRONLY, false);
+  TextFiles::Create(f, name);
 }
 
 uint8_t RefillAndReadChar(CharFile& f) {
   OperationScope scope = Doing(FileOp::Read, f);
-  if (!Opened(f.Handle)) return EndOfFile;
-  if (f.Writing) {
-    SetIoError(AccessDenied);
-    return EndOfFile;
-  }
-  if (f.Next >= f.Fill) {
-    if (f.AtEnd) return EndOfFile;
-    int64_t done = 0;
-    if (uint16_t code = ReadFile(f.Handle, f.Buffer, CharBufferSize, done, true)) {
-      SetIoError(code);
-      return EndOfFile;
-    }
-    if (done == 0) {
-      f.AtEnd = true;
-      return EndOfFile;
-    }
-    f.Fill = static_cast<uint16_t>(done);
-    f.Next = 0;
-  }
-  return f.Buffer[f.Next++];
+  return TextFiles::RefillAndRead(f);
 }
 
 void WriteCharAndFlush(CharFile& f, uint8_t byte) {
   OperationScope scope = Doing(FileOp::Write, f);
-  if (!Opened(f.Handle)) return;
-  if (!f.Writing) {
-    SetIoError(AccessDenied);
-    return;
-  }
-  f.Buffer[f.Fill++] = byte;
-  if (f.Fill == CharBufferSize) {
-    WriteAll(f.Handle, f.Buffer, f.Fill);
-    f.Fill = 0;
-  }
+  TextFiles::WriteAndFlush(f, byte);
 }
 
 int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) {
@@ -456,11 +417,7 @@ int32_t CopyChars(CharFile& from, CharFile& to, int32_t n) {
 
 void CloseFile(CharFile& f) {
   OperationScope scope = Doing(FileOp::Close, f);
-  if (!Opened(f.Handle)) return;
-  int64_t own = f.Writing ? f.Fill : 0;
-  if (own > 0) WriteAll(f.Handle, f.Buffer, f.Fill);
-  f.Fill = f.Next = 0;
-  CloseHandle(f.Handle, own);
+  TextFiles::Close(f);
 }
 
 void EraseFile(CharFile& f) {

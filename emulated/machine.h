@@ -132,7 +132,8 @@ constexpr uint8_t TextColourDacEntry[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 
 void StartMachine(Host& host);
 
 // A fresh machine in its power-on state on the given host, every earlier
-// state gone: screen, palette, keyboard and break, drives, pending error.
+// state gone: screen, palette, keyboard and break, drives, pending error and
+// the place of the last write.
 // Without a host the machine has no keys and a virtual clock.
 void ResetMachine(Host* host);
 

@@ -9,6 +9,10 @@
 
 namespace qvx {
 
+// The longest current directory below a root that still fits a DOS path
+// behind "C:\".
+constexpr int DriveDirectoryMax = 252;
+
 // The drive a path is on: its leading letter and colon (made upper case), or
 // the current drive.
 uint8_t DriveOfPath(const String& path, uint8_t currentDrive);

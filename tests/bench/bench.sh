@@ -122,6 +122,9 @@ rm -rf "$work/run"
 bytes=$(stat -c %s "$build/tools/qvx-pack/bare-installer.bin")
 echo "$bytes 45000" | stats | line "installer program, stripped" B "<= 1.0" "the goal"
 
+# --- The DOS installer in DOSBox against the DOS floor, and its size.
+. "$(dirname "$0")/dos_bench.sh"
+
 # --- qvx-info's End on a text of 100 MB against wc -l of the same file.
 mkdir -p "$work/view"
 cp "$build/tools/qvx-info/qvx-info" "$work/view/QVX-INFO.EXE"

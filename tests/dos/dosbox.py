@@ -60,12 +60,14 @@ def _hand_over(folders):
                 os.chown(os.path.join(folder, name), NOBODY, NOBODY, follow_symlinks=False)
 
 
-def run(drives, commands, work, options=None, unprivileged=True, timeout=60):
+def run(drives, commands, work, options=None, unprivileged=True, timeout=60, images=None):
     """Mounts each host folder of drives ({"C": path}), with the mount
-    options given for its letter ({"C": "-freesize 1"}), and runs the commands
-    from a batch file on the last drive given, then leaves DOSBox. work is a
-    folder for DOSBox's own files; its output goes to work/dosbox.log. Run as
-    root, DOSBox is run as nobody unless unprivileged is False."""
+    options given for its letter ({"C": "-freesize 1"}), and each floppy
+    image of images ({"C": path}) with DOSBox's own FAT driver, and runs the
+    commands from a batch file on the last drive given, then leaves DOSBox.
+    work is a folder for DOSBox's own files; its output goes to
+    work/dosbox.log. Run as root, DOSBox is run as nobody unless unprivileged
+    is False."""
     options = options or {}
     letters = list(drives)
     batch_drive = letters[-1]
@@ -78,13 +80,57 @@ def run(drives, commands, work, options=None, unprivileged=True, timeout=60):
     home = os.path.join(work, "home")
     os.makedirs(home, exist_ok=True)
     argv = ["dosbox", "-conf", CONFIG]
+    for letter, image in (images or {}).items():
+        argv += ["-c", f"imgmount {letter} {image} -t floppy"]
     for letter in letters:
         argv += ["-c", f"mount {letter} {drives[letter]} {options.get(letter, '')}".rstrip()]
     argv += ["-c", f"{batch_drive}:\\RUN.BAT"]
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=home)
     if unprivileged and os.getuid() == 0 and not os.environ.get("QVX_IN_NAMESPACE"):
         _hand_over(list(drives.values()) + [home])
+        for image in (images or {}).values():
+            os.chown(image, NOBODY, NOBODY)
         argv = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] + argv
     with open(os.path.join(work, "dosbox.log"), "wb") as log:
         subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                        timeout=timeout, check=True)
+
+
+MTOOLS_ENV = dict(os.environ, MTOOLS_SKIP_CHECK="1", MTOOLS_NO_VFAT="1")
+
+
+def make_floppy(folder, image, free=None):
+    """A 720 KiB FAT floppy image holding what folder holds, a host file
+    without its owner-write bit as a read-only file; with free (bytes), a
+    filler file FILLER.BIN in its root leaves that much room."""
+    subprocess.run(["mkfs.fat", "-C", image, "720"], check=True, stdout=subprocess.DEVNULL)
+    for name in sorted(os.listdir(folder)):
+        subprocess.run(["mcopy", "-s", "-i", image, os.path.join(folder, name), "::/"], check=True, env=MTOOLS_ENV)
+    for top, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(top, name)
+            if not os.stat(path).st_mode & 0o200:
+                dos = "::/" + os.path.relpath(path, folder)
+                subprocess.run(["mattrib", "-i", image, "+r", dos], check=True, env=MTOOLS_ENV)
+    if free is not None:
+        listing = subprocess.run(["mdir", "-i", image, "::/"], check=True, env=MTOOLS_ENV, stdout=subprocess.PIPE,
+                                 text=True).stdout
+        room = int(listing.strip().split("\n")[-1].split("bytes")[0].replace(" ", ""))
+        filler = os.path.join(os.path.dirname(image), "FILLER.BIN")
+        with open(filler, "wb") as f:
+            f.write(b"\0" * (room - free))
+        subprocess.run(["mcopy", "-i", image, filler, "::/FILLER.BIN"], check=True, env=MTOOLS_ENV)
+        os.remove(filler)
+
+
+def read_floppy(image, folder):
+    """Puts what the image holds into folder in place of what it held, the
+    filler left out."""
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        shutil.rmtree(path) if os.path.isdir(path) and not os.path.islink(path) else os.remove(path)
+    names = subprocess.run(["mdir", "-b", "-i", image, "::/"], env=MTOOLS_ENV, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True).stdout.split()
+    for name in names:
+        if name.upper() != "::/FILLER.BIN":
+            subprocess.run(["mcopy", "-s", "-n", "-i", image, name, folder], check=True, env=MTOOLS_ENV)

@@ -1,18 +1,18 @@
-// The release banner: the decoded name, the lines and colours it leaves on the
-// screen cell by cell, and the one key code its wait reads.
+// The release banner: the decoded name, the screen it leaves during its wait
+// and after, and the one key code its wait reads.
 #include "screen/release_banner.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "emulated/machine.h"
 #include "installer/package/package_description.h"
 #include "installer/package/package_rules.h"
 #include "platform/console.h"
 #include "screen/picture.h"
+#include "tests/support/golden_screen.h"
 #include "tests/support/test_machine.h"
 
 namespace qvx {
@@ -21,50 +21,35 @@ namespace {
 using namespace std::string_literals;
 using testing::TestMachine;
 
-Text<10> Scrambled(const std::string& plain, int length) {
-  Text<10> t;
-  for (int i = 0; i < length; ++i) {
-    uint8_t c = i < static_cast<int>(plain.size()) ? static_cast<uint8_t>(plain[i]) : 0;
-    t.Append(static_cast<uint8_t>(c + ReleaserScramble));
-  }
-  return t;
-}
-
 std::string AsString(const Text<10>& t) {
   return std::string(reinterpret_cast<const char*>(t.Chars), t.Size());
 }
 
-struct NameCase {
-  const char* Name;
-  std::string Plain;  // the name before scrambling, padded with code 0
-  int Length;         // the stored length byte
-  std::string Shown;
-};
-
-// clang-format off
-const NameCase NameCases[] = {
-  // name               plain                 length  shown
-  {"TenCharacters",     "ABCDEFGHIJ",         10,     "ABCDEFGHIJ"},
-  {"TrailingZeros",     "SIXCHR",             10,     "SIXCHR"},
-  {"ZeroInTheMiddle",   "AB\0CD"s,            5,      "AB\0CD"s},
-  {"ZeroInMiddleAndEnd", "AB\0CD\0\0"s,       7,      "AB\0CD"s},
-  {"HighBytesWrap",     "\x01\x62\x63\xFF",   4,      "\x01\x62\x63\xFF"},
-  {"Empty",             "",                   0,      ""},
-  {"OnlyZeros",         "",                   10,     ""},
-};
-// clang-format on
-
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.Name; }
-
-class ReleaserName : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(ReleaserName, Decodes) {
-  const NameCase& c = GetParam();
-  EXPECT_EQ(AsString(DecodeReleaserName(Scrambled(c.Plain, c.Length))), c.Shown);
+Text<10> Stored(const std::string& bytes) {
+  Text<10> t;
+  for (char c : bytes) t.Append(static_cast<uint8_t>(c));
+  return t;
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ReleaserName, ::testing::ValuesIn(NameCases),
-                         [](const ::testing::TestParamInfo<NameCase>& c) { return c.param.Name; });
+// The stored name is each byte plus 9Dh, wrapping, padded with stored zeros
+// (9Dh); the shown name ends at its first trailing zero.
+TEST(ReleaserName, DecodesTheStoredBytes) {
+  struct Case {
+    const char* Name;
+    std::string Stored;
+    std::string Shown;
+  };
+  const Case cases[] = {
+      {"ten characters", "\xDE\xDF\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7", "ABCDEFGHIJ"},
+      {"trailing zeros", "\xF0\xE6\xF5\xE0\xE5\xEF\x9D\x9D\x9D\x9D", "SIXCHR"},
+      {"a zero in the middle", "\xDE\xDF\x9D\xE0\xE1", "AB\0CD"s},
+      {"zeros in the middle and at the end", "\xDE\xDF\x9D\xE0\xE1\x9D\x9D", "AB\0CD"s},
+      {"high bytes wrap", "\x9E\xFF\x00\x9C"s, "\x01\x62\x63\xFF"},
+      {"empty", "", ""},
+      {"only zeros", std::string(10, '\x9D'), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AsString(DecodeReleaserName(Stored(c.Stored))), c.Shown) << c.Name;
+}
 
 // The release information of the test package, put back afterwards.
 class Banner : public ::testing::Test {
@@ -80,9 +65,10 @@ class Banner : public ::testing::Test {
   }
   ~Banner() override { std::memcpy(PackageForTests().Release, SavedRelease, ReleaseInfoBytes); }
 
-  void SetRelease(const Text<10>& storedName) {
+  void SetRelease(const std::string& name) {
     ReleaseInfoRecord info;
-    info.ReleaserName = storedName;
+    info.ReleaserName =
+        ScrambleReleaserName(reinterpret_cast<const uint8_t*>(name.data()), static_cast<int>(name.size()));
     info.ReleaseTime = "09:41";
     info.ReleaseDate = "03-14-97";
     EncodeReleaseInfo(info, PackageForTests().Release);
@@ -93,105 +79,161 @@ class Banner : public ::testing::Test {
   uint8_t SavedRelease[ReleaseInfoBytes] = {};
 };
 
-constexpr uint8_t Untouched = 0x21;  // blue on green, the screen before
-constexpr uint8_t LineAttr = 0x07;
-constexpr uint8_t HeaderAttr = 0x0F;
-
-// The whole screen as expected: every cell a space in the untouched colours
-// but those the test writes.
-struct ExpectedScreen {
-  uint8_t Cells[25][80][2];
-  ExpectedScreen() {
-    for (auto& row : Cells)
-      for (auto& cell : row) {
-        cell[0] = ' ';
-        cell[1] = Untouched;
-      }
-  }
-  void Put(int column, int row, const std::string& text, uint8_t attr) {
-    for (size_t i = 0; i < text.size(); ++i) {
-      Cells[row - 1][column - 1 + i][0] = static_cast<uint8_t>(text[i]);
-      Cells[row - 1][column - 1 + i][1] = attr;
-    }
-  }
-  void ExpectOn(const uint8_t* video) const {
-    for (int r = 1; r <= 25; ++r)
-      for (int c = 1; c <= 80; ++c) {
-        const uint8_t* cell = video + ((r - 1) * 80 + (c - 1)) * 2;
-        EXPECT_EQ(cell[0], Cells[r - 1][c - 1][0]) << "character at (" << c << ", " << r << ")";
-        EXPECT_EQ(cell[1], Cells[r - 1][c - 1][1]) << "attribute at (" << c << ", " << r << ")";
-      }
-  }
-};
-
-ExpectedScreen BannerLines(const std::string& name) {
-  ExpectedScreen e;
-  e.Put(47, 14, "releaser: " + name, LineAttr);
-  e.Put(47, 15, "date: 03-14-97", LineAttr);
-  e.Put(47, 16, "time: 09:41", LineAttr);
-  e.Put(47, 18, "hit a key to start unpacking...", LineAttr);
-  return e;
-}
-
-// The screen once the key has been pressed: "validation" done, the progress
-// header, the field row blank in white on black.
-ExpectedScreen BannerDone(const std::string& name) {
-  ExpectedScreen e = BannerLines(name);
-  e.Put(60, 10, "\xFE", 0x0C);
-  e.Put(38, 7, "progress      ", HeaderAttr);
-  e.Put(37, 8, std::string(43, ' '), HeaderAttr);
-  return e;
-}
-
-TEST_F(Banner, LinesAndColoursDuringTheWaitAndAfter) {
-  SetRelease(Scrambled("ABCDEFGHIJ", 10));
+// While the key is awaited the banner's lines stand in grey on black in the
+// message window and "validation" blinks in light red; the header is
+// untouched. After the key "validation" is done (light red), the header says
+// "progress" and the field row is blank, both in white on black.
+TEST_F(Banner, TheScreenDuringTheWaitAndAfter) {
+  SetRelease("ABCDEFGHIJ");
   Watcher.Press(BiosKey{'x', 0x2D});
 
   ShowReleaseBanner();
 
-  // While the key is awaited: "validation" blinks, the header is untouched.
   ASSERT_FALSE(Watcher.AtReads.empty());
-  ExpectedScreen waiting = BannerLines("ABCDEFGHIJ");
-  waiting.Put(60, 10, "\xFE", 0x8C);
-  waiting.ExpectOn(Watcher.AtReads.front().Video);
+  EXPECT_TRUE(testing::ScreenIs(Watcher.AtReads.front(), R"(
 
-  BannerDone("ABCDEFGHIJ").ExpectOn(Pc().Video);
-  EXPECT_EQ(CursorColumn(), 61);
-  EXPECT_EQ(CursorRow(), 10);
+
+
+
+
+
+
+
+
+                                                           ■
+
+
+
+                                              releaser: ABCDEFGHIJ
+                                              date: 03-14-97
+                                              time: 09:41
+
+                                              hit a key to start unpacking...
+
+
+
+
+
+
+
+21
+21
+21
+21
+21
+21
+21
+21
+21
+21212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121218C21
+21
+21
+21
+21212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121070707070707070707070707070707070707070721
+21212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121070707070707070707070707070721
+21212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121070707070707070707070721
+21
+212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121210707070707070707070707070707070707070707070707070707070707070721
+21
+21
+21
+21
+21
+21
+21
+cursor 78 18 06 07
+)"));
+  EXPECT_TRUE(testing::ScreenIs(R"(
+
+
+
+
+
+
+                                     progress
+
+
+                                                           ■
+
+
+
+                                              releaser: ABCDEFGHIJ
+                                              date: 03-14-97
+                                              time: 09:41
+
+                                              hit a key to start unpacking...
+
+
+
+
+
+
+
+21
+21
+21
+21
+21
+21
+212121212121212121212121212121212121212121212121212121212121212121212121210F0F0F0F0F0F0F0F0F0F0F0F0F0F21
+2121212121212121212121212121212121212121212121212121212121212121212121210F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F0F21
+21
+21212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121210C21
+21
+21
+21
+21212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121070707070707070707070707070707070707070721
+21212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121070707070707070707070707070721
+21212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121070707070707070707070721
+21
+212121212121212121212121212121212121212121212121212121212121212121212121212121212121212121210707070707070707070707070707070707070707070707070707070707070721
+21
+21
+21
+21
+21
+21
+21
+cursor 61 10 06 07
+)"));
   EXPECT_EQ(TextAttribute(), 0x0C);
   EXPECT_EQ(Pc().Keys.Count, 0);
 }
 
-class BannerName : public Banner, public ::testing::WithParamInterface<NameCase> {};
-
-TEST_P(BannerName, ShownBehindTheLabel) {
-  const NameCase& c = GetParam();
-  SetRelease(Scrambled(c.Plain, c.Length));
-  Watcher.Press(BiosKey{'\r', 0x1C});
-  ShowReleaseBanner();
-  BannerDone(c.Shown).ExpectOn(Pc().Video);
+// The name as the package stores it stands behind the label in row 14.
+TEST_F(Banner, TheNameStandsBehindTheLabel) {
+  struct Case {
+    const char* Name;
+    std::string Plain;  // the name before scrambling; shorter ones are padded with code 0
+    std::string Shown;
+  };
+  const Case cases[] = {
+      {"ten characters", "ABCDEFGHIJ", "ABCDEFGHIJ"},
+      {"trailing zeros", "SIXCHR", "SIXCHR"},
+      {"a zero in the middle", "AB\0CD"s, "AB\0CD"s},
+      {"only zeros", "", ""},
+  };
+  for (const Case& c : cases) {
+    TestMachine fresh;
+    SetTextColours(1, 2);
+    ClearScreen();
+    SetRelease(c.Plain);
+    fresh.Host.Press(BiosKey{'\r', 0x1C});
+    ShowReleaseBanner();
+    std::string row = "releaser: " + c.Shown;
+    row.resize(32, ' ');
+    EXPECT_EQ(fresh.RowText(14, 47, 32), row) << c.Name;
+    for (int i = 0; i < 32; ++i) {
+      EXPECT_EQ(fresh.Attr(47 + i, 14), i < 10 + static_cast<int>(c.Shown.size()) ? 0x07 : 0x21)
+          << c.Name << ", column " << 47 + i;
+    }
+  }
 }
-
-// clang-format off
-const NameCase ShownNames[] = {
-  // name               plain                 length  shown
-  // Ten characters fill columns 57 to 66 of row 14.
-  {"TenCharacters",     "ABCDEFGHIJ",         10,     "ABCDEFGHIJ"},
-  {"TrailingZeros",     "SIXCHR",             10,     "SIXCHR"},
-  // A code 0 inside the name is written: character 0 in column 59.
-  {"ZeroInTheMiddle",   "AB\0CD"s,            10,     "AB\0CD"s},
-  // Nothing to show: the label stands alone.
-  {"OnlyZeros",         "",                   10,     ""},
-};
-// clang-format on
-
-INSTANTIATE_TEST_SUITE_P(Names, BannerName, ::testing::ValuesIn(ShownNames),
-                         [](const ::testing::TestParamInfo<NameCase>& c) { return c.param.Name; });
 
 // The wait reads one code: an extended key's scan code stays queued and ends
 // the installer's next key wait without another key.
 TEST_F(Banner, HalfReadExtendedKeyEndsTheNextWait) {
-  SetRelease(Scrambled("QVX", 3));
+  SetRelease("QVX");
   Watcher.Press(BiosKey{0, 0x3B});  // F1
   ShowReleaseBanner();
 

@@ -83,9 +83,11 @@ std::string LineName(size_t index) {
   return ::testing::AssertionFailure() << differences.str();
 }
 
-::testing::AssertionResult ScreenIs(const std::string& picture) {
+::testing::AssertionResult ScreenIs(const std::string& picture) { return ScreenIs(Pc(), picture); }
+
+::testing::AssertionResult ScreenIs(const Machine& pc, const std::string& picture) {
   static char dump[ScreenDumpMax];
-  int length = FormatScreenDump(Pc(), dump);
+  int length = FormatScreenDump(pc, dump);
   return DumpIs(std::string(dump, static_cast<size_t>(length)), picture);
 }
 

@@ -13,6 +13,10 @@
 
 #include <string>
 
+namespace qvx {
+class Machine;
+}
+
 namespace qvx::testing {
 
 // The emulated screen against the picture. On a difference, the message
@@ -20,6 +24,8 @@ namespace qvx::testing {
 // the whole screen as it is, in the picture's short form, to compare with
 // or to paste.
 ::testing::AssertionResult ScreenIs(const std::string& picture);
+// The same for a machine kept from earlier, such as the screen during a wait.
+::testing::AssertionResult ScreenIs(const Machine& pc, const std::string& picture);
 // The same for the text of a screen dump file, such as a built program
 // writes on its way out.
 ::testing::AssertionResult DumpIs(const std::string& dump, const std::string& picture);

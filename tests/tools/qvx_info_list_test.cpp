@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -194,6 +195,40 @@ TEST_F(FileListTest, AnEmptyFolderSaysThereIsNothingToRead) {
   DrawListPage(Here, List, ListPage{});
   EXPECT_EQ(Machine.RowText(FirstListRow, 2, 39), "There are no text files in this folder.");
   EXPECT_EQ(Machine.RowText(TitleRow, 73, 7), "0 files");
+}
+
+// The title keeps two cells between what it shows and the place at its
+// right end; a path too long for that is cut from the left behind a mark.
+TEST_F(FileListTest, TheTitleKeepsAGapBeforeThePlaceAndCutsALongPathFromTheLeft) {
+  struct Case {
+    std::string What, Place, Row;
+  };
+  const std::string deep = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG";
+  const std::vector<Case> cases = {
+      {"C:\\QVX\\DOCS", "12 files", " QVX-INFO \xb3 C:\\QVX\\DOCS" + std::string(48, ' ') + "12 files "},
+      // 57 cells between the bar and the gap: the path fits exactly.
+      {deep.substr(deep.size() - 57), "12 files",
+       " QVX-INFO \xb3 " + deep.substr(deep.size() - 57) + "  12 files "},
+      {deep, "12 files", " QVX-INFO \xb3 \xae" + deep.substr(deep.size() - 56) + "  12 files "},
+      {deep, "1,234 files shown, more left out",
+       " QVX-INFO \xb3 \xae" + deep.substr(deep.size() - 32) + "  1,234 files shown, more left out "},
+  };
+  for (const Case& c : cases) {
+    DrawTitle(c.What.c_str(), c.Place.c_str());
+    EXPECT_EQ(Machine.RowText(TitleRow), c.Row) << c.What << " | " << c.Place;
+  }
+}
+
+TEST_F(FileListTest, ADeepFolderKeepsItsLastNamesApartFromTheCount) {
+  std::string below = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GG";
+  ASSERT_EQ(std::system(("mkdir -p " + Machine.DriveC + "/" + below).c_str()), 0);
+  for (int n = 1; n <= 12; ++n) Write(below + "/FILE" + std::to_string(n) + ".TXT", "x");
+  UseFolder(Here, String("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG"));
+  ListFolder(Here, List);
+  DrawListPage(Here, List, ListPage{});
+  EXPECT_EQ(Machine.RowText(TitleRow),
+            " QVX-INFO \xb3 \xae"
+            "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG  12 files ");
 }
 
 TEST_F(FileListTest, ALongNameIsCutWithAMark) {

@@ -55,12 +55,24 @@ void PutTextRight(int lastColumn, int row, const char* s, uint8_t attribute) {
 
 void DrawBar(int row) { FillCells(1, row, ScreenColumns, ' ', BarText); }
 
-void DrawTitle(const char* what) {
+void DrawTitle(const char* what, const char* place) {
+  constexpr int Gap = 2;
+  constexpr uint8_t CutMark = 174;  // the CP437 left guillemet
   DrawBar(TitleRow);
   int column = PutText(2, TitleRow, "QVX-INFO", BarText);
   // A vertical bar in the CP437 line set keeps the name apart from the rest.
   FillCells(column + 1, TitleRow, 1, 179, BarDim);
-  PutText(column + 3, TitleRow, what, BarText);
+  column += 3;
+  // The cells from here to the gap before the place, which ends in column 79.
+  int room = ScreenColumns - static_cast<int>(std::strlen(place)) - Gap - column;
+  int length = static_cast<int>(std::strlen(what));
+  if (length > room) {
+    // The mark in the first cell, the last characters in the rest.
+    if (room > 0) FillCells(column++, TitleRow, 1, CutMark, BarText);
+    what += room > 1 ? length - (room - 1) : length;
+  }
+  PutText(column, TitleRow, what, BarText);
+  PutTextRight(ScreenColumns - 1, TitleRow, place, BarText);
 }
 
 void DrawHelp(const char* const* pairs) {

@@ -58,13 +58,16 @@ void PutTextRight(int lastColumn, int row, const char* s, uint8_t attribute);
 
 // A bar over a whole row, in BarText.
 void DrawBar(int row);
-// The title bar: the program's name, then what is shown.
-void DrawTitle(const char* what);
+// The title bar: the program's name, then what is shown, and the place
+// ending in column 79. What is shown keeps a gap before the place: a path
+// too long for the room is cut from the left, behind a mark, so that its
+// last names stay.
+void DrawTitle(const char* what, const char* place);
 template <int N>
-void DrawTitle(const Text<N>& what) {
+void DrawTitle(const Text<N>& what, const char* place) {
   char s[N + 1];
   what.CopyTo(s, N + 1);
-  DrawTitle(s);
+  DrawTitle(s, place);
 }
 // The help bar from pairs of key name and what it does, ended by a null.
 void DrawHelp(const char* const* pairs);

@@ -86,13 +86,12 @@ void MoveListPage(const FileList& list, ListPage& page, int key) {
 }
 
 void DrawListPage(const Folder& folder, const FileList& list, const ListPage& page) {
-  DrawTitle(folder.DosPath);
   Text<40> count = GroupedNumber(list.Count);
   count.Append(list.Count == 1 ? " file" : " files");
   if (list.Cut) count.Append(" shown, more left out");
   char countText[41];
   count.CopyTo(countText, sizeof countText);
-  PutTextRight(ScreenColumns - 1, TitleRow, countText, BarText);
+  DrawTitle(folder.DosPath, countText);
   ClearBody();
   if (list.Error != 0) {
     Text<79> line = "This folder cannot be read: ";

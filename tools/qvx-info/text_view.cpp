@@ -95,11 +95,10 @@ bool MoveTextPage(TextRows& t, TextPage& page, int key) {
 }
 
 void DrawTextPage(TextRows& t, const TextPage& page, const FileName& shownName) {
-  DrawTitle(shownName);
   Text<40> place = PlaceText(t, page);
   char placeText[41];
   place.CopyTo(placeText, sizeof placeText);
-  PutTextRight(ScreenColumns - 1, TitleRow, placeText, BarText);
+  DrawTitle(shownName, placeText);
   ClearBody();
 
   if (t.Error != 0 && t.KnownRows == 0) {

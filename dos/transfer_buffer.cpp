@@ -1,0 +1,80 @@
+#include "dos/transfer_buffer.h"
+
+#include "dos/dos_calls.h"
+
+namespace qvx::dos {
+
+namespace {
+
+constexpr uint16_t WantedParagraphs = 0xF00;  // 60 KB: a transfer counts its bytes in 16 bits
+constexpr uint16_t LeastParagraphs = 0x40;    // 1 KB; less is not worth a block
+uint16_t Segment = 0;
+uint16_t Paragraphs = 0;
+bool Refused = false;  // DOS had no block to give; asked again only after a release
+
+bool Allocate() {
+  if (Segment) return true;
+  if (Refused) return false;
+  Refused = true;
+  Registers r;
+  r.AX = 0x4800;
+  r.BX = WantedParagraphs;
+  if (CallDos(r) & CarryFlag) {
+    // DOS answers a request it cannot meet with the largest block it has.
+    Paragraphs = r.BX;
+    if (Paragraphs < LeastParagraphs) return false;
+    r.AX = 0x4800;
+    if (CallDos(r) & CarryFlag) return false;
+  } else {
+    Paragraphs = WantedParagraphs;
+  }
+  Segment = r.AX;
+  Refused = false;
+  return true;
+}
+
+// A read or write with DS at the buffer's segment, DX at the offset in it.
+int32_t Move(uint16_t function, uint16_t handle, uint16_t offset, uint16_t count, uint16_t* code) {
+  uint16_t ax = function;
+  uint8_t failed;
+  DeviceErrorSeen = 0;
+  asm volatile("pushw %%ds\n\tmovw %w[buffer], %%ds\n\tint $0x21\n\tpopw %%ds\n\tsetc %[failed]"
+               : "+a"(ax), [failed] "=qm"(failed)
+               : "b"(handle), "c"(count), "d"(offset), [buffer] "r"(Segment)
+               : "memory", "cc");
+  if (!failed) return ax;
+  *code = FailedCallCode(ax);
+  return -1;
+}
+
+}  // namespace
+
+uint16_t TransferBufferBytes() {
+  if (!Allocate()) return 0;
+  return static_cast<uint16_t>(Paragraphs * 16);
+}
+
+int32_t ReadIntoTransferBuffer(uint16_t handle, uint16_t offset, uint16_t count, uint16_t* code) {
+  return Move(0x3F00, handle, offset, count, code);
+}
+
+int32_t WriteFromTransferBuffer(uint16_t handle, uint16_t count, uint16_t* code) {
+  return Move(0x4000, handle, 0, count, code);
+}
+
+void CopyIntoTransferBuffer(uint16_t offset, const void* from, uint16_t count) {
+  CopyToFar(Segment, offset, from, count);
+}
+
+void ReleaseTransferBuffer() {
+  if (!Segment) return;
+  uint16_t es = ProgramSegment();
+  asm volatile("movw %w[block], %%es\n\tint $0x21\n\tmovw %w[es], %%es"
+               :
+               : "a"(uint16_t(0x4900)), [block] "r"(Segment), [es] "r"(es)
+               : "memory", "cc");
+  Segment = 0;
+  Refused = false;
+}
+
+}  // namespace qvx::dos
