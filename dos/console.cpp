@@ -4,6 +4,7 @@
 
 #include "dos/dos_calls.h"
 #include "dos/keyboard.h"
+#include "dos/machine.h"
 #include "dos/screen.h"
 #include "platform/console_page.h"
 

@@ -9,5 +9,6 @@ void NoteRefusedDestination(const String&, uint16_t) {}
 void NoteShortPayload(const FileName&, int32_t, int64_t) {}
 void NoteCutArchive(const FileName&) {}
 void NoteDamagedPayload(const FileName&, uint32_t, uint32_t) {}
+void NoteUndecodablePayload(const FileName&, int32_t, int32_t, bool) {}
 
 }  // namespace qvx

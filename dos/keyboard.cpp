@@ -1,6 +1,7 @@
 #include "dos/keyboard.h"
 
 #include "dos/dos_calls.h"
+#include "dos/machine.h"
 #include "dos/screen.h"
 #include "platform/bios_key.h"
 #include "platform/console.h"
@@ -17,13 +18,9 @@ constexpr uint16_t StandardInput = 0;
 constexpr uint16_t IsDevice = 0x80;  // IOCTL device information
 constexpr uint16_t IsConsoleInput = 0x01;
 
-bool Piped = false;
-
-// Keys enter one at a time (a poll takes one in only once it has found none
-// waiting), and the keyboard BIOS keeps its own buffer, so one key holds
-// what the emulated PC's buffer would.
-KeyboardBuffer<1> Keys;
-PipedKeyStream PipedInput;
+bool& Piped = TheMachine.PipedKeys;
+KeyboardBuffer<1>& Keys = TheMachine.Keys;
+PipedKeyStream& PipedInput = TheMachine.PipedInput;
 
 // The next byte of standard input: it is read one byte at a time, so what
 // this program leaves unread stays for the program it starts.

@@ -1,6 +1,7 @@
 #include "dos/program.h"
 
 #include "dos/dos_calls.h"
+#include "dos/machine.h"
 #include "dos/screen.h"
 #include "dos/screen_dump.h"
 #include "platform/directories.h"
@@ -31,7 +32,7 @@ void SetVector(uint8_t number, uint16_t segment, uint16_t offset) {
                : "memory");
 }
 
-String StartingDirectory;
+String& StartingDirectory = TheMachine.StartingDirectory;
 
 }  // namespace
 

@@ -1,10 +1,9 @@
 #include "dos/screen.h"
 
 #include "dos/dos_calls.h"
+#include "dos/machine.h"
 
 namespace qvx::dos {
-
-ScreenCopy Screen;
 
 namespace {
 

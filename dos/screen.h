@@ -25,11 +25,10 @@ struct ScreenCopy {
   bool CursorMoved;
 };
 
-extern ScreenCopy Screen;
-
 // Takes over the screen as found: a display in any other mode than 80x25
-// colour text (graphics, 40 columns, 43 or 50 rows) is switched to it; the page, the cursor and its type are
-// read back, and the colours start as the cell's under the cursor.
+// colour text (graphics, 40 columns, 43 or 50 rows) is switched to it; the
+// page, the cursor and its type are read back, and the colours start as the
+// cell's under the cursor.
 void StartScreen();
 void MarkChanged(int from, int to);
 // Brings the screen and the hardware cursor up to date with the copy.

@@ -2,6 +2,7 @@
 
 #include "dos/dos_calls.h"
 #include "dos/environment.h"
+#include "dos/machine.h"
 #include "dos/screen.h"
 
 namespace qvx::dos {

@@ -1,6 +1,7 @@
 #include "dos/transfer_buffer.h"
 
 #include "dos/dos_calls.h"
+#include "dos/machine.h"
 
 namespace qvx::dos {
 
@@ -8,9 +9,9 @@ namespace {
 
 constexpr uint16_t WantedParagraphs = 0xF00;  // 60 KB: a transfer counts its bytes in 16 bits
 constexpr uint16_t LeastParagraphs = 0x40;    // 1 KB; less is not worth a block
-uint16_t Segment = 0;
-uint16_t Paragraphs = 0;
-bool Refused = false;  // DOS had no block to give; asked again only after a release
+uint16_t& Segment = TheMachine.TransferBlock.Segment;
+uint16_t& Paragraphs = TheMachine.TransferBlock.Paragraphs;
+bool& Refused = TheMachine.TransferBlock.Refused;
 
 bool Allocate() {
   if (Segment) return true;

@@ -3,6 +3,7 @@
 #include "platform/video.h"
 
 #include "dos/dos_calls.h"
+#include "dos/machine.h"
 #include "dos/screen.h"
 
 namespace qvx {

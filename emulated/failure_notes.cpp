@@ -325,6 +325,14 @@ void DiagnoseStop(uint16_t code, CallSite site) {
 void NoteRefusedDestination(const String& path, uint16_t code) {
   MessageLine line;
   line.Add("destination ").AddDos(path.Chars, path.Size()).Add(" refused: ");
+  // What is left of a drive's root once its backslash is taken off: the
+  // drive itself, which is neither found nor made.
+  if (path.Size() == 2 && path[1] == ':' && code == 5) {
+    line.Add("a drive's root cannot be the destination; type a directory below it, such as ");
+    line.AddDos(path.Chars, 2).Add("\\QVX");
+    Diagnose(line);
+    return;
+  }
   bool ours = Last.Noted && Last.HasOp && Last.Op == FileOp::MakeDirectory && Last.Code == code;
   if (ours)
     line.Add(Last.Reason.Chars(), Last.Reason.Size());
@@ -367,6 +375,20 @@ void NoteDamagedPayload(const FileName& name, uint32_t found, uint32_t built) {
   Last.Line.Add(
       " as it was built (a changed byte, a bad copy?); nothing was installed; run the installer with "
       "--check to see more");
+}
+
+void NoteUndecodablePayload(const FileName& name, int32_t read, int32_t length, bool endedEarly) {
+  if (!Last.Pending) return;
+  String dos = ExpandPath(String(name));
+  Last.Line = MessageLine();
+  Last.Line.Add("the installer is damaged: its compressed payload of ").AddNumber(length).Add(" bytes ");
+  if (endedEarly)
+    Last.Line.Add("ends inside a block (cut short, an incomplete download?)");
+  else
+    Last.Line.Add("does not decode at byte ").AddNumber(read);
+  Last.Line.Add(" while it is decoded into ").AddDos(dos.Chars, dos.Size());
+  AddHostOf(Last.Line, dos.Chars, dos.Size());
+  Last.Line.Add("; nothing was installed; run the installer with --check to see more");
 }
 
 }  // namespace qvx

@@ -30,26 +30,9 @@ enum Place : uint16_t {
 };
 constexpr int32_t BlockSize = 2048;
 
-}  // namespace
-
-void SeparatePayload(int32_t payloadStart) {
+// Copies the payload as it is, taking the checksum of the first built bytes.
+uint32_t CopyPayload(RecordFile& source, RecordFile& target, int32_t payloadLength, int32_t built) {
   uint8_t block[BlockSize];
-  RecordFile source;
-  RecordFile target;
-  FileName sourceName = OwnProgramPath();
-
-  OpenRecordFile(source, sourceName, 1);
-  CheckIo({Unit, OpenProgram});
-  SeekRecord(source, payloadStart);
-  CheckIo({Unit, SeekPayload});
-  int32_t payloadLength = RecordCount(source) - payloadStart;
-  CheckIo({Unit, MeasureProgram});
-  CreateTempRecordFile(target, FileName(TempArchiveName), 1);
-  CheckIo({Unit, CreateArchive});
-
-  // The checksum is taken as the bytes pass, over as many as the build
-  // appended: bytes added behind them later are copied but not judged.
-  int32_t built = StoredPayloadLength();
   uint32_t crc = 0;
   for (;;) {
     // The copied count is the size of what the archive holds, not a counter
@@ -69,8 +52,34 @@ void SeparatePayload(int32_t payloadStart) {
     // empty payload still makes one transfer of nothing.
     bool atEnd = RecordFileAtEnd(source);
     CheckIo({Unit, TestProgramEnd});
-    if (atEnd) break;
+    if (atEnd) return crc;
   }
+}
+
+}  // namespace
+
+void SeparatePayload(int32_t payloadStart, PayloadDecoder decoder) {
+  RecordFile source;
+  RecordFile target;
+  FileName sourceName = OwnProgramPath();
+
+  OpenRecordFile(source, sourceName, 1);
+  CheckIo({Unit, OpenProgram});
+  SeekRecord(source, payloadStart);
+  CheckIo({Unit, SeekPayload});
+  int32_t payloadLength = RecordCount(source) - payloadStart;
+  CheckIo({Unit, MeasureProgram});
+  CreateTempRecordFile(target, FileName(TempArchiveName), 1);
+  CheckIo({Unit, CreateArchive});
+
+  // The checksum is taken as the bytes pass, over as many as the build
+  // appended: bytes added behind them later are copied but not judged. A
+  // program without a decoder copies a compressed payload as it is, and
+  // its checksum then tells that these are not the files' bytes.
+  int32_t built = StoredPayloadLength();
+  uint32_t crc = decoder && StoredPayloadForm() == DeflatePayload
+                     ? decoder(source, target, payloadLength)
+                     : CopyPayload(source, target, payloadLength, built);
 
   CloseFile(source);
   CheckIo({Unit, CloseProgram});

@@ -40,12 +40,12 @@ void AcceptDestination() {
   }
 }
 
-void RunInstaller() {
+void RunInstaller(PayloadDecoder decoder) {
   SetCursorShape(Hidden);
   ProgressCursor = {ProgressBar.Column, ProgressBar.Row};
   ConsoleNewLine();
 
-  SeparatePayload(PayloadOffset());
+  SeparatePayload(PayloadOffset(), decoder);
   WriteWithBrightInitials("separated installation package archive from executable...", 2);
   ConsoleNewLine();
   CheckTempArchive();

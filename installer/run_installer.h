@@ -2,6 +2,7 @@
 // of the package's information viewer.
 #pragma once
 
+#include "extract/separate_payload.h"
 #include "platform/text.h"
 
 namespace qvx {
@@ -12,6 +13,8 @@ extern String DestinationPath;
 
 // Asks for the destination until one is found or created.
 void AcceptDestination();
-[[noreturn]] void RunInstaller();
+// Runs every stage; decoder takes a compressed payload in (none in a
+// program that carries no decoder).
+[[noreturn]] void RunInstaller(PayloadDecoder decoder);
 
 }  // namespace qvx

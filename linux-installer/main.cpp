@@ -3,6 +3,9 @@
 // unattended; an install, with or without --target, first stops when the
 // file is cut short into its program. Without arguments the platform comes
 // up and the main sequence runs and ends the program itself, as on DOS.
+// Its size matters little here, so the one program takes compressed
+// packages and stored ones alike.
+#include "extract/inflate_payload.h"
 #include "installer/run_installer.h"
 #include "linux-installer/installer_options.h"
 #include "linux-installer/program_length.h"
@@ -19,5 +22,5 @@ int main(int argc, char** argv) {
   }
   qvx::StopWhenProgramCut();
   qvx::StartPlatform();
-  qvx::RunInstaller();
+  qvx::RunInstaller(qvx::InflatePayload);
 }

@@ -15,6 +15,7 @@
 #include "emulated/host_errors.h"
 #include "emulated/machine.h"
 #include "emulated/planted_links.h"
+#include "extract/inflate_payload.h"
 #include "hosts/hosts.h"
 #include "installer/package/package_rules.h"
 #include "installer/run_installer.h"
@@ -190,7 +191,7 @@ int InstallIntoTarget(const char* dir) {
     if (made) rmdir(place.Dir);
     return Refuse(dir, reason, code);
   }
-  RunInstaller();
+  RunInstaller(InflatePayload);
 }
 
 }  // namespace qvx

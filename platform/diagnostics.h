@@ -24,5 +24,9 @@ void NoteCutArchive(const FileName& name);
 // The failure pending now is a payload whose bytes, copied into the file
 // name, have the CRC-32 found where the build wrote built.
 void NoteDamagedPayload(const FileName& name, uint32_t found, uint32_t built);
+// The failure pending now is a compressed payload of length bytes that
+// could not be decoded into the file name: it ended early, or its bytes up
+// to read made no stream an encoder writes.
+void NoteUndecodablePayload(const FileName& name, int32_t read, int32_t length, bool endedEarly);
 
 }  // namespace qvx

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "inflate/inflate.h"
 #include "installer/package/package_description.h"
 #include "installer/package/package_rules.h"
 #include "platform/message_line.h"
@@ -89,6 +90,7 @@ struct Installer {
   int64_t Size = 0;
   int64_t StoredLength = 0;  // what the build wrote into the block
   uint32_t StoredCrc = 0;
+  uint8_t Form = RawPayload;
   bool Dos = false;  // a DOS .EXE, which begins with MZ
 };
 
@@ -117,6 +119,7 @@ bool Load(const char* shown, const char* path, const ReportSetting& setting, Ins
   in.Size = static_cast<int64_t>(in.File.Bytes().size());
   in.StoredLength = static_cast<uint32_t>(DecodeInt32(in.Block->PayloadLength));
   in.StoredCrc = static_cast<uint32_t>(DecodeInt32(in.Block->PayloadCrc));
+  in.Form = in.Block->PayloadCoding[0];
   in.Dos = MzImageEnd(in.File.Bytes()).has_value();
   return true;
 }
@@ -130,12 +133,68 @@ int64_t SumOfSizes(const Installer& in) {
 
 int64_t PayloadBytes(const Installer& in) { return in.Size - in.PayloadOffset; }
 
-// The payload's checksum over the bytes the build wrote, or over as many as
-// the file still holds.
-uint32_t PayloadChecksum(const Installer& in, const ReportSetting& setting) {
+// The stored bytes the build wrote, or as many as the file still holds.
+int64_t StoredBytes(const Installer& in) {
   if (in.PayloadOffset < 0 || in.PayloadOffset > in.Size) return 0;
-  int64_t n = PayloadBytes(in) < in.StoredLength ? PayloadBytes(in) : in.StoredLength;
-  return setting.Checksum(0, in.Bytes + in.PayloadOffset, static_cast<size_t>(n));
+  return PayloadBytes(in) < in.StoredLength ? PayloadBytes(in) : in.StoredLength;
+}
+
+// The files' bytes as the installer sees them: the stored bytes, or what
+// they decode to, with their checksum.
+struct FilesBytes {
+  int64_t Length = 0;
+  uint32_t Crc = 0;
+  InflateResult Result = Inflated;
+  int64_t Read = 0;  // stored bytes the decoder took
+};
+
+struct MemoryInput {
+  const uint8_t* Next;
+  const uint8_t* End;
+  const uint8_t* Start;
+  bool Byte(uint8_t& b) {
+    if (Next == End) return false;
+    b = *Next++;
+    return true;
+  }
+};
+
+struct ChecksumOutput {
+  ChecksumFunction Checksum;
+  FilesBytes& Files;
+  bool Write(const InflateWindow& window, uint32_t n) {
+    Files.Crc = Checksum(Files.Crc, window.Bytes, n);
+    Files.Length += n;
+    return true;
+  }
+};
+
+FilesBytes PayloadFiles(const Installer& in, const ReportSetting& setting) {
+  FilesBytes files;
+  const uint8_t* start =
+      in.Bytes + (in.PayloadOffset < 0 || in.PayloadOffset > in.Size ? 0 : in.PayloadOffset);
+  int64_t stored = StoredBytes(in);
+  if (in.Form != DeflatePayload) {
+    files.Length = stored;
+    files.Crc = setting.Checksum(0, start, static_cast<size_t>(stored));
+    return files;
+  }
+  // As the installer decodes it: an empty payload is no stream, and the
+  // files' sizes bound what may come out.
+  if (stored == 0) return files;
+  int64_t total = SumOfSizes(in) < INT32_MAX ? SumOfSizes(in) : INT32_MAX;
+  MemoryInput input{start, start + stored, start};
+  ChecksumOutput output{setting.Checksum, files};
+  static InflateWindow window;
+  static InflateCodes codes;
+  files.Result = Inflate(input, window, output, codes, static_cast<uint32_t>(total));
+  files.Read = input.Next - input.Start;
+  return files;
+}
+
+// "raw" or "deflate", as the list and the check name the payload's form.
+const char* FormName(uint8_t form) {
+  return form == RawPayload ? "raw" : form == DeflatePayload ? "deflate" : "unknown";
 }
 
 // "row 3 (file "WHATSNEW.TXT")", ready for %s.
@@ -299,12 +358,34 @@ bool CheckPayloadOffset(const Installer& in, int out) {
   return rule.End("%" PRId64 ", where the program image ends", in.PayloadOffset);
 }
 
-bool CheckPayload(const Installer& in, int out) {
+bool CheckPayload(const Installer& in, const ReportSetting& setting) {
+  int out = setting.Out;
   Rule rule("payload", out);
   int64_t payload = PayloadBytes(in);
   int64_t sum = SumOfSizes(in);
   if (in.Size > LargestInstaller)
     rule.Fail("the installer's %" PRId64 " bytes pass 2147483647, more than it can read", in.Size);
+  if (in.Form != RawPayload && in.Form != DeflatePayload)
+    rule.Fail("form %d is neither 0 (raw) nor 1 (deflate)", in.Form);
+  if (in.Form == DeflatePayload) {
+    FilesBytes files = PayloadFiles(in, setting);
+    if (payload < in.StoredLength)
+      rule.Fail("%" PRId64 " stored byte%s, fewer than the %" PRId64
+                " the build wrote: the installer is cut short",
+                payload < 0 ? 0 : payload, Plural(payload), in.StoredLength);
+    else if (files.Result == InflateEndedEarly)
+      rule.Fail("the compressed payload ends inside a block after %" PRId64 " byte%s decoded", files.Length,
+                Plural(files.Length));
+    else if (files.Result != Inflated)
+      rule.Fail("the compressed payload does not decode: damaged at or before stored byte %" PRId64,
+                files.Read);
+    else if (files.Length != sum)
+      rule.Fail("decodes to %" PRId64 " byte%s, not the %" PRId64 " the file rows' sizes add up to",
+                files.Length, Plural(files.Length), sum);
+    return rule.End("%" PRId64 " byte%s compressed (deflate), decoding to %" PRId64
+                    ", the file rows' sizes added up",
+                    payload, Plural(payload), files.Length);
+  }
   if (payload > sum)
     rule.Fail("%" PRId64 " byte%s, %" PRId64 " byte%s more than the file rows' sizes add up to", payload,
               Plural(payload), payload - sum, Plural(payload - sum));
@@ -320,7 +401,18 @@ bool CheckPayload(const Installer& in, int out) {
 bool CheckChecksum(const Installer& in, const ReportSetting& setting) {
   Rule rule("payload checksum", setting.Out);
   int64_t payload = PayloadBytes(in);
-  uint32_t crc = PayloadChecksum(in, setting);
+  FilesBytes files = PayloadFiles(in, setting);
+  uint32_t crc = files.Crc;
+  if (in.Form == DeflatePayload) {
+    if (payload < in.StoredLength || files.Result != Inflated)
+      rule.Fail("the files' bytes cannot be decoded in full, so their CRC-32 cannot be taken");
+    else if (crc != in.StoredCrc)
+      rule.Fail("CRC-32 %08" PRIX32 " over the %" PRId64 " decoded byte%s, not %08" PRIX32
+                " as the build wrote it: bytes of the payload have changed",
+                crc, files.Length, Plural(files.Length), in.StoredCrc);
+    return rule.End("CRC-32 %08" PRIX32 " over the %" PRId64 " decoded byte%s, as the build wrote it", crc,
+                    files.Length, Plural(files.Length));
+  }
   if (in.StoredLength != SumOfSizes(in))
     rule.Fail("the build wrote %" PRId64 " byte%s, but the file rows' sizes add up to %" PRId64,
               in.StoredLength, Plural(in.StoredLength), SumOfSizes(in));
@@ -376,12 +468,24 @@ int ListInstaller(const char* shown, const char* path, const ReportSetting& sett
       Quoted(in.Release.ReleaseDate).Text(), Quoted(in.Release.ReleaseTime).Text(), in.PayloadOffset);
   int64_t payload = PayloadBytes(in);
   int64_t sum = SumOfSizes(in);
+  FilesBytes files = PayloadFiles(in, setting);
+  int64_t decoded = in.Form == DeflatePayload ? files.Length : payload;
   char difference[32] = "";
-  if (payload != sum) std::snprintf(difference, sizeof difference, " (%+" PRId64 ")", payload - sum);
-  Say(out, "payload         %" PRId64 " byte%s; the file rows' sizes add up to %" PRId64 "%s", payload,
-      Plural(payload), sum, difference);
-  uint32_t crc = PayloadChecksum(in, setting);
-  if (crc == in.StoredCrc && payload >= in.StoredLength)
+  if (decoded != sum) std::snprintf(difference, sizeof difference, " (%+" PRId64 ")", decoded - sum);
+  if (in.Form == RawPayload) {
+    Say(out, "payload         %" PRId64 " byte%s; the file rows' sizes add up to %" PRId64 "%s", payload,
+        Plural(payload), sum, difference);
+  } else {
+    const char* how = files.Result == Inflated            ? ""
+                      : files.Result == InflateEndedEarly ? ", ending early"
+                                                          : ", damaged";
+    Say(out,
+        "payload         %" PRId64 " byte%s stored (%s), %" PRId64
+        " decoded%s; the file rows' sizes add up to %" PRId64 "%s",
+        payload, Plural(payload), FormName(in.Form), decoded, how, sum, difference);
+  }
+  uint32_t crc = files.Crc;
+  if (crc == in.StoredCrc && payload >= in.StoredLength && files.Result == Inflated)
     Say(out, "payload CRC-32  %08" PRIX32 ", as the build wrote it", crc);
   else
     Say(out, "payload CRC-32  %08" PRIX32 "; the build wrote %08" PRIX32, crc, in.StoredCrc);
@@ -393,9 +497,10 @@ int CheckInstaller(const char* shown, const char* path, const ReportSetting& set
   if (!Load(shown, path, setting, in)) return 1;
   int out = setting.Out;
   // Every rule runs and reports, whatever the others found.
-  const bool failed[RuleCount] = {
-      CheckTable(in, out),        CheckRelease(in, out), CheckPayloadOffset(in, out), CheckPayload(in, out),
-      CheckChecksum(in, setting), CheckViewer(in, out),  CheckPictureCells(in, out)};
+  const bool failed[RuleCount] = {CheckTable(in, out),         CheckRelease(in, out),
+                                  CheckPayloadOffset(in, out), CheckPayload(in, setting),
+                                  CheckChecksum(in, setting),  CheckViewer(in, out),
+                                  CheckPictureCells(in, out)};
   int failures = 0;
   for (bool f : failed) failures += f;
   if (failures)

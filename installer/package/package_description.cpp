@@ -68,5 +68,6 @@ const uint8_t* ScreenPicture() { return Package().ScreenPicture; }
 int32_t PayloadOffset() { return DecodeInt32(Package().PayloadOffset); }
 int32_t StoredPayloadLength() { return DecodeInt32(Package().PayloadLength); }
 uint32_t StoredPayloadCrc() { return static_cast<uint32_t>(DecodeInt32(Package().PayloadCrc)); }
+PayloadForm StoredPayloadForm() { return static_cast<PayloadForm>(Package().PayloadCoding[0]); }
 
 }  // namespace qvx

@@ -1,8 +1,8 @@
 // The package description compiled into the installer: the package table, the
 // release information, the screen picture, the payload offset and the
-// payload's length and checksum, in one constant block behind a signature. qvx-pack finds the block by its
-// signature in the installer program and fills it in; the installer reads it
-// as constants and derives nothing from its file at run time.
+// payload's length, checksum and form, in one constant block behind a
+// signature. qvx-pack finds the block by its signature in the installer program and fills it in; the
+// installer reads it as constants and derives nothing from its file at run time.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,11 @@ constexpr int SignatureBytes = 16;
 
 enum EntryKind : uint8_t { DirectoryKind = 0, FileKind = 1 };
 
+// How the files' bytes lie behind the image: as they are, or compressed as
+// raw deflate streams (inflate/inflate.h), which the separation decodes into
+// the temp archive. The CRC-32 is that of the files' bytes either way.
+enum PayloadForm : uint8_t { RawPayload = 0, DeflatePayload = 1 };
+
 struct PackageEntry {
   Text<ItemNameCapacity> ItemName;
   int32_t DataOffset = 0;  // written by the build; the installer never reads it
@@ -53,10 +58,11 @@ struct PackageBlock {
   uint8_t ScreenPicture[ScreenPictureBytes];               // 80x25 cells: char, attr
   uint8_t PayloadOffset[4];                                // size of the image
   uint8_t PayloadLength[4];                                // bytes the build appended
-  uint8_t PayloadCrc[4];                                   // their CRC-32 (payload_crc.h)
+  uint8_t PayloadCrc[4];                                   // the files' CRC-32 (payload_crc.h)
+  uint8_t PayloadCoding[4];                                // PayloadForm, in its first byte
 };
 // clang-format on
-static_assert(sizeof(PackageBlock) == 16 + 18 * 89 + 26 + 4000 + 4 + 4 + 4);
+static_assert(sizeof(PackageBlock) == 16 + 18 * 89 + 26 + 4000 + 4 + 4 + 4 + 4);
 static_assert(alignof(PackageBlock) == 1);
 
 // Unique in an installer image: the block begins at its first occurrence.
@@ -79,6 +85,7 @@ int32_t PayloadOffset();
 // What the build appended behind the image, and the CRC-32 of those bytes.
 int32_t StoredPayloadLength();
 uint32_t StoredPayloadCrc();
+PayloadForm StoredPayloadForm();
 
 // The byte layout, shared with qvx-pack.
 PackageEntry DecodeEntry(const uint8_t* bytes);

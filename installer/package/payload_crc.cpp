@@ -6,28 +6,33 @@ namespace {
 
 constexpr uint32_t Polynomial = 0xEDB88320;
 
-// Four bits at a time: sixteen entries instead of 256 keep the table small
-// in an image that counts its bytes, at two lookups a byte.
-constexpr struct NibbleTable {
-  uint32_t Entry[16];
-  constexpr NibbleTable() : Entry() {
-    for (uint32_t i = 0; i < 16; ++i) {
-      uint32_t c = i;
-      for (int bit = 0; bit < 4; ++bit) c = c & 1 ? c >> 1 ^ Polynomial : c >> 1;
-      Entry[i] = c;
-    }
+// Four bytes at a time through four tables of 256 entries (the CRC of a byte
+// followed by 0 to 3 zero bytes), made at the first use into zeroed data: the
+// image carries only the few instructions that make them, and the four
+// lookups of a step do not wait on each other.
+uint32_t Table[4][256];
+
+void MakeTables() {
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int bit = 0; bit < 8; ++bit) c = c & 1 ? c >> 1 ^ Polynomial : c >> 1;
+    Table[0][i] = c;
   }
-} Table;
+  for (int t = 1; t < 4; ++t)
+    for (uint32_t i = 0; i < 256; ++i) Table[t][i] = Table[t - 1][i] >> 8 ^ Table[0][Table[t - 1][i] & 0xFF];
+}
 
 }  // namespace
 
 uint32_t PayloadCrc(uint32_t crc, const uint8_t* bytes, size_t size) {
+  // Entry 128 is never 0 once made.
+  if (Table[0][128] == 0) MakeTables();
   crc = ~crc;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= bytes[i];
-    crc = crc >> 4 ^ Table.Entry[crc & 15];
-    crc = crc >> 4 ^ Table.Entry[crc & 15];
+  for (; size >= 4; size -= 4, bytes += 4) {
+    crc ^= uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+    crc = Table[3][crc & 0xFF] ^ Table[2][crc >> 8 & 0xFF] ^ Table[1][crc >> 16 & 0xFF] ^ Table[0][crc >> 24];
   }
+  for (; size > 0; --size) crc = crc >> 8 ^ Table[0][(crc ^ *bytes++) & 0xFF];
   return ~crc;
 }
 

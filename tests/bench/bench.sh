@@ -184,3 +184,6 @@ else
   echo "(the idle figure needs libvterm: no qvx-terminal-bench was built)"
 fi
 "$(dirname "$0")/terminal_frames.sh" "$build"
+
+# --- Compressed packages: sizes against gzip -9, installs against raw ones.
+"$(dirname "$0")/compress_bench.sh" "$build"

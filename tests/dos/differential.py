@@ -25,7 +25,7 @@ SKIP = 77
 
 class Row:
     def __init__(self, keys, code, prepare=None, message=None, dosbox_code=None, dosbox_message=None, disk=None,
-                 cut=0, damage=0, empty=False, note="", start="START", viewer=True, ends_apart=False,
+                 cut=0, damage=0, compress=False, empty=False, note="", start="START", viewer=True, ends_apart=False,
                  text_mode=None, real_viewer=False, fat=False, drive_e=None, dos_names=None,
                  dos_texts=None):
         self.keys = keys          # bytes typed, through standard input
@@ -37,6 +37,7 @@ class Row:
         self.disk = disk          # the size of a drive that fills up
         self.cut = cut            # bytes cut off the installer's end
         self.damage = damage      # the byte this far before the end is changed
+        self.compress = compress  # the payload compressed, decoded by the installer
         self.empty = empty        # every file of the package empty: no payload
         self.note = note
         self.start = start        # the starting directory, below the root of C:
@@ -222,6 +223,17 @@ ROWS = {
     # The destination on another drive than the starting one.
     "other_drive_fat": Row(b"E:\\DEST\rk", 255, drive_e="fat"),
     "other_drive_folder": Row(b"E:\\DEST\rk", 255, drive_e="folder"),
+    # The drive's root, typed, loses its backslash and is refused: the field
+    # comes back with C:, and the rest of the path is typed behind it.
+    "root_refused": Row(b"C:\\\r\\DEST\rkk\x1b", 0),
+    # Relative, in lower case, with .. and . and a trailing backslash.
+    "dots_in_destination": Row(b"..\\dest\\.\\\rkk\x1b", 0),
+    # Backspace at the first position, arrows and a function key change
+    # nothing; an arrow at the banner leaves its second code for the final wait.
+    "keys_that_do_nothing": Row(b"\b\x1b[A\x1bOPC:\\DEST\x1b[D\r\x1b[B\x1b", 0),
+    # The search takes * and ? as patterns: DE* finds DEST and is accepted, and
+    # the change into it fails.
+    "pattern_destination": Row(b"C:\\DE*\rk", 3, existing_destination, "Runtime error 003 at 0203:0002."),
     # An installer without a payload ends at once, quietly, before the picture.
     "empty_payload": Row(b"C:\\DEST\rkk", 0, empty=True),
     # A payload shorter than the table's files stops before any file is made.
@@ -229,6 +241,12 @@ ROWS = {
     # One changed byte of the payload: the copy's CRC-32 differs, and nothing
     # is installed.
     "damaged_payload": Row(b"C:\\DEST\rkk\x1b", 154, damage=500, message="Runtime error 154 at 0201:000B."),
+    # A compressed package installs the same tree; cut, it ends early (100),
+    # and with a changed byte its stream or its checksum tells (154).
+    "compressed": Row(b"C:\\DEST\rkk\x1b", 0, compress=True),
+    "compressed_cut": Row(b"C:\\DEST\rkk\x1b", 100, compress=True, cut=1000,
+                          message="Runtime error 100 at 0205:0003."),
+    "compressed_damaged": Row(b"C:\\DEST\rkk\x1b", 154, compress=True, damage=3000),
 }
 # Started in another text mode, the DOS program switches to 80x25 colour
 # first, which clears the screen as the cls before it did.
@@ -277,8 +295,8 @@ def make_package(work, stand_in, picture, empty, pkg="pkg"):
 
 
 def build(pack, manifest, output, target, row):
-    subprocess.run([pack, "build", manifest, "-o", output, "--target", target], check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([pack, "build", manifest, "-o", output, "--target", target] + (["--compress"] if row.compress else []),
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if row.cut:
         size = os.path.getsize(output)
         os.truncate(output, size - row.cut)

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "extract/inflate_payload.h"
 #include "installer/package/package_description.h"
 #include "installer/package/payload_crc.h"
 #include "tests/support/run_program.h"
@@ -34,7 +35,7 @@ TEST_F(SeparatePayloadTest, CopiesEverythingFromThePayloadStartToTheEnd) {
   int descriptors = OpenDescriptors() + 1;
   for (size_t length :
        {size_t{0}, size_t{1}, size_t{2047}, size_t{2048}, size_t{2049}, size_t{6144}, size_t{98599}}) {
-    SeparatePayload(StartOfLast(length));
+    SeparatePayload(StartOfLast(length), InflatePayload);
     EXPECT_EQ(Archive(), Program.substr(Program.size() - length)) << length << " bytes";
     EXPECT_EQ(OpenDescriptors(), descriptors) << "both files are closed";
   }
@@ -45,7 +46,7 @@ TEST_F(SeparatePayloadTest, OverwritesAnExistingArchive) {
   FILE* f = fopen((Machine.DriveC + "/tempinst.qvx").c_str(), "wb");
   fwrite(old.data(), 1, old.size(), f);
   fclose(f);
-  SeparatePayload(StartOfLast(300));
+  SeparatePayload(StartOfLast(300), InflatePayload);
   EXPECT_EQ(ReadHostFile(Machine.DriveC + "/tempinst.qvx"), Program.substr(Program.size() - 300));
 }
 
@@ -54,7 +55,7 @@ TEST_F(SeparatePayloadTest, AReadOnlyArchiveStopsWithCode5) {
   fputs("kept", f);
   fclose(f);
   chmod((Machine.DriveC + "/TEMPINST.QVX").c_str(), 0444);
-  EXPECT_EXIT(SeparatePayload(StartOfLast(300)), ::testing::ExitedWithCode(5), "");
+  EXPECT_EXIT(SeparatePayload(StartOfLast(300), InflatePayload), ::testing::ExitedWithCode(5), "");
   EXPECT_EQ(Archive(), "kept");
 }
 
@@ -69,7 +70,7 @@ TEST_F(SeparatePayloadTest, ALinkAtTheArchivesNameStopsWithCode5) {
   EXPECT_EXIT(
       {
         dup2(STDERR_FILENO, STDOUT_FILENO);
-        SeparatePayload(StartOfLast(300));
+        SeparatePayload(StartOfLast(300), InflatePayload);
       },
       ::testing::ExitedWithCode(5),
       // Standard error says why first, then the failure line follows.
@@ -103,7 +104,7 @@ TEST_F(DamagedPayloadTest, APayloadAsBuiltGoesOnAndBytesBehindItAreNotJudged) {
                                 {5000, 2049},
                                 {5000, 0}}) {
     Built(static_cast<int32_t>(judged), CrcOfLast(length, judged));
-    SeparatePayload(StartOfLast(length));
+    SeparatePayload(StartOfLast(length), InflatePayload);
     EXPECT_EQ(Archive(), Program.substr(Program.size() - length))
         << length << " bytes, " << judged << " built";
   }
@@ -115,7 +116,7 @@ TEST_F(DamagedPayloadTest, OtherBytesThanTheBuildWroteStopWith154AfterTheCopy) {
     EXPECT_EXIT(
         {
           dup2(STDERR_FILENO, STDOUT_FILENO);
-          SeparatePayload(StartOfLast(length));
+          SeparatePayload(StartOfLast(length), InflatePayload);
         },
         ::testing::ExitedWithCode(154),
         "^[^\n]*: runtime error 154 at 0201:000B: the installer is damaged: the payload copied into "
@@ -131,12 +132,13 @@ TEST_F(DamagedPayloadTest, OtherBytesThanTheBuildWroteStopWith154AfterTheCopy) {
 // A payload shorter than the build wrote is the archive check's to name.
 TEST_F(DamagedPayloadTest, APayloadCutShortIsLeftToTheArchivesCheck) {
   Built(3000, 0x12345678);
-  SeparatePayload(StartOfLast(2999));
+  SeparatePayload(StartOfLast(2999), InflatePayload);
   EXPECT_EQ(Archive(), Program.substr(Program.size() - 2999));
 }
 
 TEST_F(SeparatePayloadTest, AProgramShorterThanThePayloadStartStopsAtTheFirstRead) {
-  EXPECT_EXIT(SeparatePayload(static_cast<int32_t>(Program.size() + 10)), ::testing::ExitedWithCode(100), "");
+  EXPECT_EXIT(SeparatePayload(static_cast<int32_t>(Program.size() + 10), InflatePayload),
+              ::testing::ExitedWithCode(100), "");
   struct stat st;
   ASSERT_EQ(stat((Machine.DriveC + "/TEMPINST.QVX").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0) << "the empty archive stays behind";

@@ -12,3 +12,8 @@ add_test(NAME install.configure_without_googletest
 set_tests_properties(install.cmake_install install.debian_package install.debian_package_lintian
                      install.configure_without_googletest
                      PROPERTIES LABELS e2e TIMEOUT 300 SKIP_RETURN_CODE 77)
+# cpack and cmake --install run the build tree's own install scripts (and
+# cpack its preinstall step) in the build tree: two at once were seen to
+# fail one another, so they take turns.
+set_tests_properties(install.cmake_install install.debian_package install.debian_package_lintian
+                     PROPERTIES RESOURCE_LOCK build_tree_install)

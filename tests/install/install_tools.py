@@ -82,7 +82,7 @@ def check_completion(prefix, pack):
             (["qvx-pack", "b"], ["build"]),
             (["qvx-pack", "--v"], ["--version"]),
             (["qvx-pack", "build", "-"],
-             ["--date", "--help", "--output", "--releaser", "--target", "--time", "-o", "-t"]),
+             ["--compress", "--date", "--help", "--output", "--releaser", "--target", "--time", "-o", "-t", "-z"]),
             (["qvx-pack", "build", "mypkg.toml", "--target", ""], ["dos", "linux"]),
             (["qvx-pack", "build", "my"], ["mypkg", "mypkg.toml"]),
             (["qvx-pack", "build", "mypkg.toml", "-o", "n"], ["notes.txt"]),

@@ -44,6 +44,9 @@ TEST(InstallerState, EveryWritableGlobalIsPutBackBetweenTests) {
       // ResetMachine clears them with the rest of the machine.
       "qvx::PendingIoError",
       "qvx::LastWriteSite",
+      // The CRC-32's tables: made at their first use from the polynomial,
+      // the same in every test.
+      "qvx::(anonymous namespace)::Table",
       // BeginProgress sets them before the bar is drawn.
       "qvx::(anonymous namespace)::CellsDrawn",
       "qvx::(anonymous namespace)::BarStep",

@@ -64,6 +64,18 @@ TEST_F(InstallerDiagnostics, EachRefusedDestinationSaysWhyOnStandardError) {
   EXPECT_EQ(Entries(Drive), (std::vector<std::string>{"NOTE.TXT", "TEMPINST.QVX"}));
 }
 
+// Enter in the drive's root, or the root typed: the field comes back with
+// the bare drive, and the line says why rather than the host's "File exists".
+TEST_F(InstallerDiagnostics, ADriveRootIsRefusedAsARoot) {
+  RunResult r = Run("\r" + Retype("c:\\"));
+  EXPECT_EQ(r.ExitCode, 255);
+  EXPECT_EQ(r.Out, "");
+  std::string line =
+      "qvx-install: destination C: refused: a drive's root cannot be the destination; type a directory "
+      "below it, such as C:\\QVX\n";
+  EXPECT_EQ(r.Err, line + line);
+}
+
 TEST_F(InstallerDiagnostics, TheRuntimeErrorStopNamesTheDosNameTheHostPathAndTheReason) {
   fs::create_directories(Drive / "DEST");
   WriteBytes(Drive / "DEST/README.TXT", "keep");

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <csignal>
@@ -14,6 +13,7 @@
 #include "installer/package/package_description.h"
 #include "tools/qvx-pack/installer_image.h"
 #include "tools/qvx-pack/package_rules.h"
+#include "tools/qvx-pack/payload_writer.h"
 
 namespace qvx::pack {
 
@@ -33,20 +33,6 @@ void RemovePendingTemporary(int signal) {
 
 void WatchSignals(bool on) {
   for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, on ? RemovePendingTemporary : SIG_DFL);
-}
-
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // A folder's file that another file, or a link, took the place of after the
@@ -81,8 +67,8 @@ int OpenSource(const ManifestRow& row, std::string& problem) {
 // Appends the source's bytes, each as a 16-bit word, low byte first, when
 // widened, and takes them into the payload's checksum. The source must still
 // hold exactly the bytes that were measured.
-std::string AppendSource(int out, const ManifestRow& row, std::vector<uint8_t>& buffer,
-                         std::vector<uint8_t>& wide, uint32_t& crc) {
+std::string AppendSource(PayloadWriter& out, const ManifestRow& row, std::vector<uint8_t>& buffer,
+                         std::vector<uint8_t>& wide) {
   std::string name = row.Source.string();
   std::string problem;
   int in = OpenSource(row, problem);
@@ -111,8 +97,7 @@ std::string AppendSource(int out, const ManifestRow& row, std::vector<uint8_t>& 
       bytes = wide.data();
       size *= 2;
     }
-    crc = static_cast<uint32_t>(crc32_z(crc, bytes, size));
-    if (!WriteAll(out, bytes, size)) problem = std::string("write failed: ") + std::strerror(errno);
+    if (!out.Write(bytes, size)) problem = std::string("write failed: ") + std::strerror(errno);
   }
   if (problem.empty() && left > 0) problem = name + " shrank while it was packed; run the build again";
   close(in);
@@ -120,11 +105,10 @@ std::string AppendSource(int out, const ManifestRow& row, std::vector<uint8_t>& 
 }
 
 // Appends a file row's bytes: those qvx-pack carries, or its source's.
-std::string AppendRow(int out, const ManifestRow& row, std::vector<uint8_t>& buffer,
-                      std::vector<uint8_t>& wide, uint32_t& crc) {
-  if (!row.IsCarried) return AppendSource(out, row, buffer, wide, crc);
-  crc = static_cast<uint32_t>(crc32_z(crc, row.Carried.data(), row.Carried.size()));
-  if (!WriteAll(out, row.Carried.data(), row.Carried.size()))
+std::string AppendRow(PayloadWriter& out, const ManifestRow& row, std::vector<uint8_t>& buffer,
+                      std::vector<uint8_t>& wide) {
+  if (!row.IsCarried) return AppendSource(out, row, buffer, wide);
+  if (!out.Write(row.Carried.data(), row.Carried.size()))
     return std::string("write failed: ") + std::strerror(errno);
   return {};
 }
@@ -166,6 +150,7 @@ std::vector<uint8_t> InstallerImage(std::span<const uint8_t> bareProgram, const 
   for (const ManifestRow& r : m.Rows)
     if (r.Kind == FileKind) payload += r.StoredSize;
   EncodeInt32(static_cast<int32_t>(payload), block->PayloadLength);
+  block->PayloadCoding[0] = m.Compress ? DeflatePayload : RawPayload;
   return image;
 }
 
@@ -191,17 +176,21 @@ std::string WriteInstaller(const std::vector<uint8_t>& image, const Manifest& m,
     problem = std::string("write failed: ") + std::strerror(errno);
   std::vector<uint8_t> buffer(CopyBlock);
   std::vector<uint8_t> wide(2 * CopyBlock);
-  uint32_t crc = 0;
+  PayloadWriter payload(out, m.Compress);
   for (const ManifestRow& r : m.Rows) {
     if (!problem.empty()) break;
-    if (r.Kind == FileKind) problem = AppendRow(out, r, buffer, wide, crc);
+    if (r.Kind == FileKind) problem = AppendRow(payload, r, buffer, wide);
   }
-  // The checksum of what was appended goes into the block's field.
+  if (problem.empty() && !payload.Finish()) problem = std::string("write failed: ") + std::strerror(errno);
+  // The checksum of the files' bytes, and how many bytes were appended,
+  // which compression knows only now, go into the block's fields.
   if (std::optional<size_t> at = FindPackageBlock(image); problem.empty() && at) {
-    uint8_t field[4];
-    EncodeInt32(static_cast<int32_t>(crc), field);
-    auto where = static_cast<off_t>(*at + offsetof(PackageBlock, PayloadCrc));
-    if (pwrite(out, field, sizeof field, where) != static_cast<ssize_t>(sizeof field))
+    uint8_t fields[8];
+    EncodeInt32(static_cast<int32_t>(payload.Appended()), fields);
+    EncodeInt32(static_cast<int32_t>(payload.Crc()), fields + 4);
+    static_assert(offsetof(PackageBlock, PayloadCrc) == offsetof(PackageBlock, PayloadLength) + 4);
+    auto where = static_cast<off_t>(*at + offsetof(PackageBlock, PayloadLength));
+    if (pwrite(out, fields, sizeof fields, where) != static_cast<ssize_t>(sizeof fields))
       problem = std::string("write failed: ") + std::strerror(errno);
   }
   // The data must be on the disk before the name points at it, or a crash

@@ -16,8 +16,9 @@ namespace qvx::pack {
 enum class Target { Linux, Dos };
 
 // The bare installer program of the target, its block still empty, as it was
-// built with this qvx-pack.
-std::span<const uint8_t> BareInstaller(Target target = Target::Linux);
+// built with this qvx-pack: on DOS the one with the decoder of compressed
+// payloads when decodes is set (on Linux one program does both).
+std::span<const uint8_t> BareInstaller(Target target = Target::Linux, bool decodes = false);
 
 // The package description block in an installer or in the bare program.
 inline std::optional<size_t> FindPackageBlock(std::span<const uint8_t> bytes, size_t from = 0) {

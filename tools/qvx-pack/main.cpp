@@ -82,6 +82,7 @@ constexpr const char* BuildHelp =
     "A MANIFEST chooses everything. It is TOML; paths are relative to its folder:\n"
     "\n"
     "  picture = \"art/screen.bin\"   # 4000 bytes: 80x25 cells of character, attribute\n"
+    "  compress = true              # optional: the payload compressed, as --compress\n"
     "  [release]\n"
     "  releaser = \"QVX TEAM\"        # at most 10 characters\n"
     "  date = \"05-09-97\"            # at most 8\n"
@@ -121,6 +122,12 @@ constexpr const char* BuildHelp =
     "                        default the day of its newest file, as 05-09-97\n"
     "      --time TIME       a FOLDER's release time, at most 5 characters; by\n"
     "                        default that file's time, as 22:31\n"
+    "  -z, --compress        store the payload compressed (deflate), as the manifest's\n"
+    "                        compress = true does; the installer decodes it into its\n"
+    "                        temp archive. Worth it for text and programs, which\n"
+    "                        shrink to a third or a half; files compressed already\n"
+    "                        (ZIP, JPEG) gain nothing. A DOS installer then carries\n"
+    "                        the decoder, a few kilobytes more\n"
     "  -h, --help            show this help\n"
     "\n"
     "Exit code 0 when OUTPUT was written, 1 when the manifest or folder was\n"
@@ -292,6 +299,24 @@ std::optional<int> BuildArguments(const std::vector<std::string>& args, BuildReq
   return CompleteBuildRequest(request, folderOption, platform);
 }
 
+// Takes -z and --compress out of build's arguments, up to a "--" and never
+// the value of an option: true when one was there.
+bool TakeCompressFlag(std::vector<std::string>& args) {
+  bool found = false;
+  for (size_t i = 0; i < args.size() && args[i] != "--";) {
+    const std::string& a = args[i];
+    if (a == "-z" || a == "--compress") {
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+      found = true;
+    } else {
+      bool valued = a == "-o" || a == "--output" || a == "-t" || a == "--target" || a == "--releaser" ||
+                    a == "--date" || a == "--time";
+      i += valued ? 2 : 1;
+    }
+  }
+  return found;
+}
+
 // Why the output cannot take the installer, said after its name; empty when
 // it can. The installer replaces OUTPUT by a rename, which would put a
 // regular file in place of a directory, a device or a pipe of that name. A
@@ -318,13 +343,15 @@ void PrintBuilt(const std::string& output, const qvx::pack::Manifest& manifest, 
   int directories = qvx::PackageRowCount - files;
   std::cout << output << ": " << files << " files, " << directories
             << (directories == 1 ? " directory" : " directories") << ", payload of " << payload
-            << " bytes at offset " << imageSize << "\n";
+            << " bytes at offset " << imageSize << (manifest.Compress ? ", compressed" : "") << "\n";
 }
 
 int Build(const std::vector<std::string>& args) {
   BuildRequest request;
   qvx::pack::Target platform = qvx::pack::Target::Linux;
-  if (std::optional<int> ended = BuildArguments(args, request, platform)) return *ended;
+  std::vector<std::string> rest = args;
+  bool compress = TakeCompressFlag(rest);
+  if (std::optional<int> ended = BuildArguments(rest, request, platform)) return *ended;
   const std::string& output = *request.Output;
   std::string problem = OutputProblem(output);
   if (!problem.empty()) {
@@ -338,6 +365,18 @@ int Build(const std::vector<std::string>& args) {
       IsFolder(request.Input)
           ? qvx::pack::ReadFolder(request.Input, request.Folder, imageSize, messages, platform)
           : qvx::pack::ReadManifest(request.Input, imageSize, messages, platform);
+  // Whether the manifest asks for compression is known once it is read; a
+  // compressed DOS installer is made from the program with the decoder, and
+  // the package is read again for its size.
+  if (manifest.Compress || compress) {
+    program = BareInstaller(platform, true);
+    imageSize = static_cast<int64_t>(program.size());
+    messages = {};
+    manifest = IsFolder(request.Input)
+                   ? qvx::pack::ReadFolder(request.Input, request.Folder, imageSize, messages, platform)
+                   : qvx::pack::ReadManifest(request.Input, imageSize, messages, platform);
+    manifest.Compress = true;
+  }
   for (const std::string& w : messages.Warnings) std::cerr << w << "\n";
   if (!messages.Errors.empty()) {
     for (const std::string& e : messages.Errors) std::cerr << e << "\n";

@@ -425,9 +425,15 @@ Manifest ReadManifestText(std::string_view text, const std::string& file, int64_
   fs::path base = fs::path(file).parent_path();
 
   for (auto&& [key, value] : top) {
-    if (key != "picture" && key != "release" && key != "row")
+    if (key != "picture" && key != "release" && key != "row" && key != "compress")
       report.Error(LineOf(value), std::string(key.str()) + ": ",
-                   "unknown field; a manifest holds picture, [release] and [[row]] tables");
+                   "unknown field; a manifest holds picture, compress, [release] and [[row]] tables");
+  }
+  if (const toml::node* compress = top.get("compress")) {
+    if (compress->is_boolean())
+      m.Compress = **compress->as_boolean();
+    else
+      report.Error(LineOf(*compress), "compress: ", "must be true or false");
   }
   ReadPicture(top, base, m, report);
   ReadRelease(top, m, report);

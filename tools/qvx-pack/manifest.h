@@ -46,6 +46,7 @@ struct Manifest {
   std::string Date;
   std::string Time;
   std::vector<ManifestRow> Rows;
+  bool Compress = false;  // the payload stored as deflate streams
   // The rows the manifest or folder gave, and the directory rows that the
   // build added behind the first directory row to fill the table.
   size_t GivenRows = 0;

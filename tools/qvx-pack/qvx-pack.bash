@@ -11,7 +11,7 @@ _qvx_pack() {
   local options="--help"
   case ${COMP_WORDS[1]} in
     build)
-      options="-o --output -t --target --releaser --date --time --help"
+      options="-o --output -t --target --releaser --date --time -z --compress --help"
       if [[ $prev == -o || $prev == --output ]]; then
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return

@@ -1,0 +1,107 @@
+#include "extract/inflate_payload.h"
+
+#include "inflate/inflate.h"
+#include "installer/package/package_description.h"
+#include "installer/package/package_rules.h"
+#include "installer/package/payload_crc.h"
+#include "platform/decoding_window.h"
+#include "platform/diagnostics.h"
+#include "platform/runtime_error.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr uint16_t Unit = 0x0205;
+
+// One number per checked call, so the failure message names the step.
+enum Place : uint16_t {
+  ReadStored = 1,
+  WriteDecoded = 2,
+  StreamEndedEarly = 3,
+  StreamDamaged = 4,
+  BorrowWindow = 5,
+};
+constexpr int32_t BlockSize = 2048;
+static_assert(DecodingWindowBytes == InflateWindowBytes);
+
+// The stored bytes, read a block at a time: never past the payload's end.
+struct ProgramInput {
+  RecordFile& File;
+  int32_t Left;
+  int32_t Taken = 0;  // bytes handed to the decoder
+  int32_t Next = 0;
+  int32_t End = 0;
+  uint8_t Block[BlockSize] = {};
+
+  bool Byte(uint8_t& b) {
+    if (Next == End) {
+      if (Left <= 0) return false;
+      End = Left < BlockSize ? Left : BlockSize;
+      ReadRecords(File, Block, End);
+      CheckIo({Unit, ReadStored});
+      Left -= End;
+      Next = 0;
+    }
+    b = Block[Next++];
+    ++Taken;
+    return true;
+  }
+};
+
+// The window the platform lends.
+struct LentWindow {
+  uint8_t Get(uint32_t at) const { return DecodingWindowByte(static_cast<uint16_t>(at)); }
+  void Set(uint32_t at, uint8_t b) { SetDecodingWindowByte(static_cast<uint16_t>(at), b); }
+  void Repeat(uint32_t to, uint32_t from, uint32_t n) {
+    RepeatInDecodingWindow(static_cast<uint16_t>(to), static_cast<uint16_t>(from), static_cast<uint16_t>(n));
+  }
+};
+
+// Each full window into the archive, and into the checksum, a block at a
+// time through the program's own memory.
+struct ArchiveOutput {
+  RecordFile& File;
+  uint32_t Crc = 0;
+  uint8_t Block[BlockSize] = {};
+
+  bool Write(LentWindow&, uint32_t n) {
+    for (uint32_t at = 0; at < n; at += BlockSize) {
+      auto count = static_cast<uint16_t>(n - at < BlockSize ? n - at : BlockSize);
+      CopyFromDecodingWindow(static_cast<uint16_t>(at), Block, count);
+      WriteRecords(File, Block, count);
+      CheckIo({Unit, WriteDecoded});
+      Crc = PayloadCrc(Crc, Block, count);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+uint32_t InflatePayload(RecordFile& source, RecordFile& target, int32_t length) {
+  // An empty payload stays the quiet end it is for a raw package.
+  if (length <= 0) return 0;
+  int64_t total = 0;
+  for (int n = 1; n <= PackageRowCount; ++n) {
+    PackageEntry row = PackageRow(n);
+    if (row.Kind != DirectoryKind && row.DataSize > 0) total += row.DataSize;
+  }
+  if (total > INT32_MAX) total = INT32_MAX;
+  BorrowDecodingWindow();
+  CheckIo({Unit, BorrowWindow});
+  ProgramInput in{source, length};
+  ArchiveOutput out{target, 0};
+  LentWindow window;
+  InflateCodes codes;
+  InflateResult result = Inflate(in, window, out, codes, static_cast<uint32_t>(total));
+  ReturnDecodingWindow();
+  if (result == Inflated) return out.Crc;
+  bool early = result == InflateEndedEarly;
+  SetIoError(early ? ShortRead : DataError);
+  NoteUndecodablePayload(FileName(TempArchiveName), in.Taken, length, early);
+  CheckIo({Unit, early ? StreamEndedEarly : StreamDamaged});
+  return out.Crc;
+}
+
+}  // namespace qvx

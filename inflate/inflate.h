@@ -1,0 +1,294 @@
+// The decoder of a compressed payload: raw deflate streams (the form zip and
+// gzip carry), one after the other, each from a whole byte, turned back into
+// the bytes the package's files hold, total of them. It keeps
+// no heap and no state beyond one call: the caller lends it the 32 KB window
+// the stream's distances reach back into, and it pulls the stream a byte at a
+// time from Input and hands each full window to Output.
+//
+// Input has bool Byte(uint8_t& b), false once the stream has no more bytes;
+// Window has uint8_t Get(uint32_t at), void Set(uint32_t at, uint8_t b) and
+// void Repeat(uint32_t to, uint32_t from, uint32_t n), which copies n bytes
+// forward a byte at a time (so that a copy overlapping its own output
+// repeats it, as deflate means), over InflateWindowBytes bytes
+// (InflateWindow, or memory a platform lends);
+// Output has bool Write(Window& w, uint32_t n), which takes w's first n
+// bytes and is false when they could not be kept, which ends the decoding.
+//
+// Whatever the stream holds, the decoder never writes more than total bytes,
+// never reads past what Input gives, never reads the window outside the
+// bytes it has written, and ends: each step consumes input or writes output.
+#pragma once
+
+#include <cstdint>
+
+#include "inflate/huffman_code.h"
+
+namespace qvx {
+
+constexpr uint32_t InflateWindowBytes = 32768;
+
+enum InflateResult : uint8_t {
+  Inflated,            // a stream's last block ended with all total bytes written
+  InflateDamaged,      // a block no encoder writes, or more bytes than total
+  InflateEndedEarly,   // the stream ended inside a block
+  InflateOutputFailed  // Output refused bytes
+};
+
+// A window in plain memory.
+struct InflateWindow {
+  uint8_t Bytes[InflateWindowBytes];
+  uint8_t Get(uint32_t at) const { return Bytes[at]; }
+  void Set(uint32_t at, uint8_t b) { Bytes[at] = b; }
+  void Repeat(uint32_t to, uint32_t from, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) Bytes[to + i] = Bytes[from + i];
+  }
+};
+
+// The codes of one block, built anew for each: the literal/length code and
+// the distance code, and the code-length code of a dynamic block's header.
+struct InflateCodes {
+  HuffmanCode Literals;
+  HuffmanCode Distances;
+};
+
+namespace inflating {
+
+// clang-format off
+// Lengths 3 to 258 of symbols 257 to 285: the base and the extra bits.
+inline constexpr uint16_t LengthBase[29] = {
+  3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
+  35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+inline constexpr uint8_t LengthExtra[29] = {
+  0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+// Distances 1 to 32768 of symbols 0 to 29.
+inline constexpr uint16_t DistanceBase[30] = {
+  1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193,
+  257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+inline constexpr uint8_t DistanceExtra[30] = {
+  0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+// The order in which a dynamic block gives the code-length code's lengths.
+inline constexpr uint8_t CodeLengthOrder[19] = {
+  16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+// clang-format on
+
+// The stream's bits, least significant first, and the window they fill.
+template <class Input, class Window, class Output>
+class Decoder {
+ public:
+  Decoder(Input& in, Window& window, Output& out, uint32_t total)
+      : In(in), Out(out), Bytes(window), Total(total) {}
+
+  InflateResult Run(InflateCodes& codes) {
+    for (;;) {
+      uint32_t last = Bits(1);
+      uint32_t type = Bits(2);
+      if (type == 0) {
+        if (!Stored()) break;
+      } else if (type == 1) {
+        FixedCodes(codes);
+        if (!Compressed(codes)) break;
+      } else if (type == 2) {
+        if (!DynamicCodes(codes) || !Compressed(codes)) break;
+      } else {
+        Result = InflateDamaged;
+      }
+      if (Result != Inflated) break;
+      if (Ended()) return InflateEndedEarly;
+      if (!last) continue;
+      if (Produced == Total) return Out.Write(Bytes, Position) ? Inflated : InflateOutputFailed;
+      // A long payload is packed as streams one after the other, each
+      // beginning at a whole byte: the next one follows.
+      Bits(Count & 7);
+    }
+    return Ended() && Result == InflateDamaged ? InflateEndedEarly : Result;
+  }
+
+ private:
+  // Fills the buffer to at least 25 bits, with zero bytes once the input
+  // has ended; Padding counts those, so that using them is found.
+  void Fill() {
+    while (Count <= 24) {
+      uint8_t b = 0;
+      if (!In.Byte(b)) ++Padding;
+      Buffer |= uint32_t{b} << Count;
+      Count += 8;
+    }
+  }
+  // True when bits beyond the stream's end were taken.
+  bool Ended() const { return Padding > 0 && Count < 8 * Padding; }
+  uint32_t Bits(uint32_t n) {
+    if (Count < n) Fill();
+    uint32_t v = Buffer & ((uint32_t{1} << n) - 1);
+    Buffer >>= n;
+    Count -= n;
+    return v;
+  }
+
+  // One symbol of the code, or -1 when the bits name none of its codes.
+  int Symbol(const HuffmanCode& h) {
+    if (Count < 15) Fill();
+    uint16_t fast = h.Fast[Buffer & (HuffmanFastEntries - 1)];
+    if (fast != 0) {
+      uint32_t length = fast & 15;
+      Buffer >>= length;
+      Count -= length;
+      return fast >> 4;
+    }
+    // Longer codes, one bit at a time through the canonical order.
+    int code = 0;
+    int first = 0;
+    int index = 0;
+    for (int length = 1; length <= HuffmanMaxBits; ++length) {
+      code |= static_cast<int>(Buffer & 1);
+      Buffer >>= 1;
+      --Count;
+      int count = h.Count[length];
+      if (code - count < first) return h.Symbols[index + (code - first)];
+      index += count;
+      first = (first + count) << 1;
+      code <<= 1;
+    }
+    return -1;
+  }
+
+  bool Put(uint8_t b) {
+    Bytes.Set(Position++, b);
+    if (Position == InflateWindowBytes) {
+      if (!Out.Write(Bytes, Position)) return Fail(InflateOutputFailed);
+      Position = 0;
+    }
+    return true;
+  }
+  bool Fail(InflateResult r) {
+    Result = r;
+    return false;
+  }
+  // Room for n more bytes within the total.
+  bool Room(uint32_t n) { return n <= Total - Produced ? true : Fail(InflateDamaged); }
+
+  bool Stored() {
+    Bits(Count & 7);  // to the next whole byte
+    uint32_t length = Bits(16);
+    uint32_t check = Bits(16);
+    if (Ended()) return Fail(InflateEndedEarly);
+    if ((length ^ 0xFFFF) != check) return Fail(InflateDamaged);
+    if (!Room(length)) return false;
+    Produced += length;
+    // The bytes already in the buffer first, then straight from the input.
+    for (; length > 0 && Count >= 8 * (Padding + 1); --length)
+      if (!Put(static_cast<uint8_t>(Bits(8)))) return false;
+    for (; length > 0; --length) {
+      uint8_t b = 0;
+      if (Padding > 0 || !In.Byte(b)) return Fail(InflateEndedEarly);
+      if (!Put(b)) return false;
+    }
+    return true;
+  }
+
+  void FixedCodes(InflateCodes& codes) {
+    uint8_t lengths[HuffmanMaxSymbols];
+    for (int i = 0; i < 288; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+    BuildHuffmanCode(codes.Literals, lengths, 288);
+    for (int i = 0; i < 30; ++i) lengths[i] = 5;
+    BuildHuffmanCode(codes.Distances, lengths, 30);
+  }
+
+  bool DynamicCodes(InflateCodes& codes) {
+    uint32_t literals = Bits(5) + 257;
+    uint32_t distances = Bits(5) + 1;
+    uint32_t lengthCodes = Bits(4) + 4;
+    if (literals > 286 || distances > 30) return Fail(InflateDamaged);
+    uint8_t lengths[HuffmanMaxSymbols + 30] = {};
+    for (uint32_t i = 0; i < lengthCodes; ++i) lengths[CodeLengthOrder[i]] = static_cast<uint8_t>(Bits(3));
+    // The code-length code borrows the distance code's place.
+    if (!BuildHuffmanCode(codes.Distances, lengths, 19)) return Fail(InflateDamaged);
+    uint32_t n = 0;
+    while (n < literals + distances) {
+      int symbol = Symbol(codes.Distances);
+      if (symbol < 0 || Ended()) return Fail(Ended() ? InflateEndedEarly : InflateDamaged);
+      if (symbol < 16) {
+        lengths[n++] = static_cast<uint8_t>(symbol);
+        continue;
+      }
+      uint8_t repeated = 0;
+      uint32_t times = 0;
+      if (symbol == 16) {
+        if (n == 0) return Fail(InflateDamaged);
+        repeated = lengths[n - 1];
+        times = 3 + Bits(2);
+      } else if (symbol == 17) {
+        times = 3 + Bits(3);
+      } else {
+        times = 11 + Bits(7);
+      }
+      if (n + times > literals + distances) return Fail(InflateDamaged);
+      while (times-- > 0) lengths[n++] = repeated;
+    }
+    // A block without its end-of-block code could never end.
+    if (lengths[256] == 0) return Fail(InflateDamaged);
+    if (!BuildHuffmanCode(codes.Literals, lengths, static_cast<int>(literals)) ||
+        !BuildHuffmanCode(codes.Distances, lengths + literals, static_cast<int>(distances)))
+      return Fail(InflateDamaged);
+    return true;
+  }
+
+  bool Compressed(const InflateCodes& codes) {
+    for (;;) {
+      int symbol = Symbol(codes.Literals);
+      if (Ended()) return Fail(InflateEndedEarly);
+      if (symbol < 256) {
+        if (symbol < 0 || Produced == Total) return Fail(InflateDamaged);
+        ++Produced;
+        if (!Put(static_cast<uint8_t>(symbol))) return false;
+        continue;
+      }
+      if (symbol == 256) return true;
+      symbol -= 257;
+      if (symbol >= 29) return Fail(InflateDamaged);
+      uint32_t length = LengthBase[symbol] + Bits(LengthExtra[symbol]);
+      int d = Symbol(codes.Distances);
+      if (d < 0 || d >= 30) return Fail(InflateDamaged);
+      uint32_t distance = DistanceBase[d] + Bits(DistanceExtra[d]);
+      if (Ended()) return Fail(InflateEndedEarly);
+      // A distance before the first byte reaches nothing the stream wrote.
+      if (distance > Produced || !Room(length)) return Fail(InflateDamaged);
+      Produced += length;
+      uint32_t from = (Position - distance) & (InflateWindowBytes - 1);
+      // Most copies neither wrap round the window nor fill it: those go in
+      // one step, without a look at either end.
+      if (from + length < InflateWindowBytes && Position + length < InflateWindowBytes) {
+        Bytes.Repeat(Position, from, length);
+        Position += length;
+        continue;
+      }
+      while (length-- > 0) {
+        uint8_t b = Bytes.Get(from);
+        from = (from + 1) & (InflateWindowBytes - 1);
+        if (!Put(b)) return false;
+      }
+    }
+  }
+
+  Input& In;
+  Output& Out;
+  Window& Bytes;
+  uint32_t Total;
+  uint32_t Produced = 0;
+  uint32_t Position = 0;
+  uint32_t Buffer = 0;
+  uint32_t Count = 0;
+  uint32_t Padding = 0;
+  InflateResult Result = Inflated;
+};
+
+}  // namespace inflating
+
+// Decodes the whole stream from in into out through window, at most total
+// bytes.
+template <class Input, class Window, class Output>
+InflateResult Inflate(Input& in, Window& window, Output& out, InflateCodes& codes, uint32_t total) {
+  inflating::Decoder<Input, Window, Output> decoder(in, window, out, total);
+  return decoder.Run(codes);
+}
+
+}  // namespace qvx

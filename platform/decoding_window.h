@@ -1,0 +1,24 @@
+// The 32 KB that the decoder of a compressed payload reaches back into, lent
+// for the separation alone. On DOS it is a block of memory of its own beside
+// the program's one 64 KB segment, which holds the code, the data and the
+// stack with no room for it; elsewhere it is plain memory.
+#pragma once
+
+#include <cstdint>
+
+namespace qvx {
+
+constexpr uint32_t DecodingWindowBytes = 32768;
+
+// False, with the error pending (8: not enough memory), when none is free.
+bool BorrowDecodingWindow();
+void ReturnDecodingWindow();
+uint8_t DecodingWindowByte(uint16_t at);
+void SetDecodingWindowByte(uint16_t at, uint8_t b);
+// Copies count bytes from at to to within the window, forward a byte at a
+// time, so that a copy overlapping its own output repeats it.
+void RepeatInDecodingWindow(uint16_t to, uint16_t from, uint16_t count);
+// Copies count bytes from at into to, in the program's own memory.
+void CopyFromDecodingWindow(uint16_t at, uint8_t* to, uint16_t count);
+
+}  // namespace qvx

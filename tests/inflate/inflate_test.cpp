@@ -1,0 +1,234 @@
+// The decoder of compressed payloads against the encoders that write deflate:
+// every stream they make decodes to its bytes, and no stream, cut, changed or
+// made up, makes it write past the total, read past its input or hang.
+#include "inflate/inflate.h"
+
+#include <gtest/gtest.h>
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace qvx::testing {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct VectorInput {
+  const Bytes& Stream;
+  size_t Next = 0;
+  bool Byte(uint8_t& b) {
+    if (Next == Stream.size()) return false;
+    b = Stream[Next++];
+    return true;
+  }
+};
+
+struct VectorOutput {
+  Bytes Got;
+  int Writes = 0;
+  bool Write(const InflateWindow& window, uint32_t n) {
+    EXPECT_LE(n, InflateWindowBytes);
+    Got.insert(Got.end(), window.Bytes, window.Bytes + n);
+    ++Writes;
+    return true;
+  }
+};
+
+struct Decoded {
+  InflateResult Result;
+  Bytes Got;
+  size_t Read;
+};
+
+Decoded Decode(const Bytes& stream, uint32_t total) {
+  static InflateWindow window;
+  static InflateCodes codes;
+  VectorInput in{stream};
+  VectorOutput out;
+  InflateResult r = Inflate(in, window, out, codes, total);
+  return {r, out.Got, in.Next};
+}
+
+Bytes Libdeflate(const Bytes& data, int level) {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+  Bytes out(libdeflate_deflate_compress_bound(c, data.size()));
+  out.resize(libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size()));
+  libdeflate_free_compressor(c);
+  return out;
+}
+
+// zlib's raw deflate, with a strategy: fixed codes only, Huffman codes only,
+// runs only, or the default.
+Bytes Zlib(const Bytes& data, int level, int strategy) {
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, -15, 9, strategy);
+  Bytes out(deflateBound(&z, data.size()) + data.size() / 8 + 64);  // room for stored blocks too
+  z.next_in = const_cast<uint8_t*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+Bytes Text(size_t n) {
+  std::string words = "the temp archive is read strictly in sequence; QVX unpacks every row. ";
+  Bytes b;
+  std::mt19937 random(7);
+  while (b.size() < n) {
+    size_t from = random() % words.size();
+    for (size_t i = from; i < words.size() && b.size() < n; ++i) b.push_back(static_cast<uint8_t>(words[i]));
+  }
+  return b;
+}
+
+Bytes Noise(size_t n, uint32_t seed = 1) {
+  std::mt19937 random(seed);
+  Bytes b(n);
+  for (uint8_t& x : b) x = static_cast<uint8_t>(random());
+  return b;
+}
+
+struct Sample {
+  const char* Name;
+  Bytes Data;
+};
+
+std::vector<Sample> Samples() {
+  Bytes runs(100000, 'A');
+  for (size_t i = 0; i < runs.size(); i += 997) runs[i] = 'B';
+  Bytes far = Noise(40000, 3);  // repeats lie 40,000 bytes back: beyond the window
+  Bytes farther = far;
+  far.insert(far.end(), farther.begin(), farther.end());
+  Bytes window = Noise(32768, 5);  // a repeat exactly one window back
+  Bytes again = window;
+  window.insert(window.end(), again.begin(), again.end());
+  return {{"nothing", {}},
+          {"one byte", {0x5A}},
+          {"text", Text(300000)},
+          {"noise", Noise(70000)},
+          {"runs", runs},
+          {"repeats past the window", far},
+          {"a repeat one window back", window}};
+}
+
+TEST(Inflate, EveryEncodersStreamDecodesToItsBytes) {
+  for (const Sample& s : Samples()) {
+    auto total = static_cast<uint32_t>(s.Data.size());
+    std::vector<std::pair<std::string, Bytes>> streams = {
+        {"libdeflate 0 (stored blocks)", Libdeflate(s.Data, 0)},
+        {"libdeflate 1", Libdeflate(s.Data, 1)},
+        {"libdeflate 12", Libdeflate(s.Data, 12)},
+        {"zlib 9", Zlib(s.Data, 9, Z_DEFAULT_STRATEGY)},
+        {"zlib fixed codes", Zlib(s.Data, 6, Z_FIXED)},
+        {"zlib Huffman only", Zlib(s.Data, 6, Z_HUFFMAN_ONLY)},
+        {"zlib runs", Zlib(s.Data, 6, Z_RLE)},
+        {"zlib stored", Zlib(s.Data, 0, Z_DEFAULT_STRATEGY)}};
+    for (const auto& [how, stream] : streams) {
+      Decoded d = Decode(stream, total);
+      EXPECT_EQ(d.Result, Inflated) << s.Name << ", " << how;
+      EXPECT_TRUE(d.Got == s.Data) << s.Name << ", " << how << ": " << d.Got.size() << " bytes";
+      EXPECT_EQ(d.Read, stream.size()) << s.Name << ", " << how;
+    }
+  }
+}
+
+// A long payload is packed as streams one after the other; bytes behind the
+// last one are never read.
+TEST(Inflate, StreamsOneAfterTheOtherMakeOnePayload) {
+  Bytes a = Text(50000);
+  Bytes b = Noise(40000);
+  Bytes stream = Libdeflate(a, 12);
+  Bytes second = Libdeflate(b, 12);
+  stream.insert(stream.end(), second.begin(), second.end());
+  size_t streams = stream.size();
+  stream.insert(stream.end(), {1, 2, 3});
+  Bytes both = a;
+  both.insert(both.end(), b.begin(), b.end());
+  Decoded d = Decode(stream, static_cast<uint32_t>(both.size()));
+  EXPECT_EQ(d.Result, Inflated);
+  EXPECT_TRUE(d.Got == both);
+  EXPECT_EQ(d.Read, streams);
+}
+
+// Cut anywhere, a stream ends early and says so, having written no more
+// than the bytes before the cut decode to.
+TEST(Inflate, AStreamCutAnywhereEndsEarly) {
+  Bytes data = Text(70000);
+  for (int level : {0, 1, 12}) {
+    Bytes whole = Libdeflate(data, level);
+    for (size_t cut = 0; cut < whole.size(); cut += cut < 64 ? 1 : 97) {
+      Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+      Decoded d = Decode(part, static_cast<uint32_t>(data.size()));
+      EXPECT_EQ(d.Result, InflateEndedEarly) << "level " << level << ", cut at " << cut;
+      EXPECT_LE(d.Got.size(), data.size());
+      EXPECT_TRUE(std::equal(d.Got.begin(), d.Got.end(), data.begin())) << "a prefix, cut at " << cut;
+    }
+  }
+}
+
+// More bytes than the table's files hold is a damaged payload, found before
+// a byte past the total is written.
+TEST(Inflate, NeverWritesPastTheTotal) {
+  Bytes data = Text(100000);
+  for (int level : {0, 12}) {
+    Bytes stream = Libdeflate(data, level);
+    for (uint32_t total : {0u, 1u, 32767u, 32768u, 99999u}) {
+      Decoded d = Decode(stream, total);
+      EXPECT_EQ(d.Result, InflateDamaged) << "level " << level << ", total " << total;
+      EXPECT_LE(d.Got.size(), total);
+    }
+  }
+}
+
+// Streams no encoder writes: each is refused as damaged.
+TEST(Inflate, StreamsNoEncoderWritesAreDamaged) {
+  struct Case {
+    const char* Name;
+    Bytes Stream;
+  };
+  const Case cases[] = {
+      // The final bit, then block type 3.
+      {"block type 3", {0x07}},
+      // A stored block whose length's complement does not match.
+      {"a stored length without its complement", {0x01, 0x05, 0x00, 0x00, 0x00}},
+      // Fixed codes: a match of length 3 at distance 1 before any byte.
+      // Bits: final 1, type 01, length code 257 (0000001), distance 0 (00000).
+      {"a distance before the first byte", {0x03, 0x02, 0x00, 0x00}},
+      // A dynamic block whose code-length code gives 19 codes of length 1.
+      {"an over-full code",
+       {0x05, 0xE0, 0xFF, 0x24, 0x49, 0x92, 0x24, 0x49, 0x92, 0x24, 0x49, 0x92, 0x24, 0x49}},
+  };
+  for (const Case& c : cases) {
+    Decoded d = Decode(c.Stream, 1000);
+    EXPECT_EQ(d.Result, InflateDamaged) << c.Name;
+    EXPECT_LE(d.Read, c.Stream.size());
+  }
+}
+
+// Any byte changed: the decoder ends with some result, within the total and
+// the input; the checksum of the installer tells a wrong tree from a good one.
+TEST(Inflate, AChangedByteEndsWithinTheTotalAndTheInput) {
+  Bytes data = Text(60000);
+  Bytes whole = Libdeflate(data, 12);
+  std::mt19937 random(11);
+  for (int i = 0; i < 400; ++i) {
+    Bytes changed = whole;
+    size_t at = random() % changed.size();
+    changed[at] = static_cast<uint8_t>(changed[at] ^ (1u << (random() % 8)));
+    Decoded d = Decode(changed, static_cast<uint32_t>(data.size()));
+    EXPECT_LE(d.Got.size(), data.size()) << at;
+    EXPECT_LE(d.Read, changed.size()) << at;
+    if (d.Result == Inflated) {
+      EXPECT_EQ(d.Got.size(), data.size()) << "a stream that ends well wrote every byte";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qvx::testing
