@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "emulated/drives.h"
 #include "emulated/host_errors.h"
 #include "emulated/machine.h"
+#include "emulated/planted_links.h"
 #include "extract/inflate_payload.h"
 #include "hosts/hosts.h"
 #include "installer/run_installer.h"
@@ -101,6 +103,25 @@ int FindPlace(const char* dir, TargetPlace& place) {
   return 0;
 }
 
+// Each name of dir as given, DIR's own and its parents', followed only when
+// it is not a link that another user planted in a folder others can write:
+// the parent's real path is taken through such links, so they are looked at
+// first, as the installer looks at every name it enters.
+int RefusePlantedLinks(const char* dir) {
+  char given[HostPathMax];
+  std::snprintf(given, sizeof given, "%s", dir);
+  if (given[0] == '\0') return 0;
+  for (char* at = given + 1;; ++at) {
+    char was = *at;
+    if (was != '/' && was != '\0') continue;
+    *at = '\0';
+    if (PlantedLink(given))
+      return Refuse(dir, MessageLine().Add(given).Add(": ").Add(PlantedLinkReason), AccessDenied);
+    *at = was;
+    if (was == '\0') return 0;
+  }
+}
+
 bool SameFile(const char* a, const char* b) {
   struct stat x, y;
   return stat(a, &x) == 0 && stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
@@ -141,6 +162,7 @@ int MapTargetDrives(const TargetPlace& place, MessageLine& reason) {
 int InstallIntoTarget(const char* dir) {
   GuardStandardDescriptors();
   StartMachine(ScriptedHost(TargetKeys));
+  if (int code = RefusePlantedLinks(dir)) return code;
   TargetPlace place;
   if (int code = FindPlace(dir, place)) return code;
   struct stat st;

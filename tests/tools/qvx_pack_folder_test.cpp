@@ -210,6 +210,13 @@ const FolderRefusal FolderRefusals[] = {
      {"FOLDER/DOCS/notes.txt: error: row 3 (file \"notes.txt\"): row 2 already gives the file \"NOTES.TXT\" "
       "in this directory, and DOS names do not differ in case: this row would overwrite it",
       "FOLDER/DOCS/NOTES.TXT: note: row 2 (file \"NOTES.TXT\") is here"}},
+    {"two folders that differ in case only",
+     [](const fs::path& f) {
+       WriteBytes(f / "DATA/ONE.DAT", "1");
+       WriteBytes(f / "data/TWO.DAT", "2");
+     },
+     {"FOLDER/data: error: the folder FOLDER/DATA gives the same directory, and DOS names do not differ in "
+      "case: the files of both would land in one directory"}},
     {"a releaser too long",
      [](const fs::path& f) { WriteBytes(f / "A.TXT", "x"); },
      {"qvx-pack build --releaser: error: \"ACME SOFTWARE\" has 13 characters; at most 10 fit"},
