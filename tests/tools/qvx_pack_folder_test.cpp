@@ -103,6 +103,16 @@ TEST_F(FolderBuild, TheInstalledTreeIsTheFolderAndTheViewer) {
   EXPECT_FALSE(fs::exists(Drive / "TEMPINST.QVX"));
   // The end screen shows the package's own last rows, none of the filling.
   ExpectLastLines(Dump, {"DOCS\\MANUAL.TXT", "DOCS\\QVX-INFO.EXE", "SAVES\\"});
+  // The picture is named after the folder and speaks to the user who
+  // installs, not to a package maker.
+  ScreenDumpFile screen = ReadScreenDump(Dump);
+  ASSERT_TRUE(screen.Read);
+  EXPECT_NE(screen.Rows[1].find("MYGAME"), std::string::npos) << screen.Rows[1];
+  EXPECT_NE(screen.Rows[5].find("MYGAME INSTALLER"), std::string::npos) << screen.Rows[5];
+  for (const std::string& row : screen.Rows) {
+    EXPECT_EQ(row.find("YOUR"), std::string::npos) << row;
+    EXPECT_EQ(row.find("qvx-art"), std::string::npos) << row;
+  }
 }
 
 TEST_F(FolderBuild, ADosInstallerCarriesTheDosViewerAndKeepsToDosNames) {

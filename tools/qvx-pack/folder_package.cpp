@@ -276,7 +276,11 @@ Manifest ReadFolder(const std::string& folder, const FolderOptions& options, int
   Manifest m;
   m.File = folder;
   FolderReport report(messages);
-  std::array<uint8_t, ScreenPictureBytes> picture = StartingPicture();
+  // The picture names the package after its folder, whatever way the folder
+  // was given ("." or with a slash behind).
+  std::error_code ec;
+  fs::path whole = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  std::array<uint8_t, ScreenPictureBytes> picture = FolderPicture(whole.filename().string());
   m.Picture.assign(picture.begin(), picture.end());
 
   std::vector<Group> groups = ReadGroups(folder, options.Output, report);
