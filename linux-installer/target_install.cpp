@@ -11,11 +11,13 @@
 
 #include "emulated/diagnostics.h"
 #include "emulated/drives.h"
+#include "emulated/host_directory.h"
 #include "emulated/host_errors.h"
 #include "emulated/machine.h"
 #include "emulated/planted_links.h"
 #include "extract/inflate_payload.h"
 #include "hosts/hosts.h"
+#include "installer/package/package_rules.h"
 #include "installer/run_installer.h"
 #include "platform/directories.h"
 #include "platform/runtime_error.h"
@@ -165,6 +167,16 @@ int InstallIntoTarget(const char* dir) {
   if (int code = RefusePlantedLinks(dir)) return code;
   TargetPlace place;
   if (int code = FindPlace(dir, place)) return code;
+  // The temp archive is written beside DIR under its own name.
+  if (SameNameIgnoringCase(place.Name, reinterpret_cast<const uint8_t*>(TempArchiveName),
+                           static_cast<int>(std::strlen(TempArchiveName))))
+    return Refuse(dir,
+                  MessageLine()
+                      .Add(place.Dir)
+                      .Add(" has the temp archive's name, ")
+                      .Add(TempArchiveName)
+                      .Add(", which the installer writes beside it"),
+                  PathNotFound);
   struct stat st;
   bool made = false;
   if (lstat(place.Dir, &st) != 0 || (S_ISLNK(st.st_mode) && stat(place.Dir, &st) != 0)) {

@@ -109,6 +109,9 @@ TEST_F(TargetInstall, ADirectoryThatCannotBeTheDestinationIsRefused) {
       {"cases/game", "no DOS path reaches " + (Work / "cases" / "game").string() + ": DOS finds " +
                          (Work / "cases" / "GAME").string() +
                          " for it, a name that differs from it only in case"},
+      {"apps/tempinst.qvx", (Work / "apps" / "tempinst.qvx").string() +
+                                " has the temp archive's name, TEMPINST.QVX, which the installer writes "
+                                "beside it"},
       {"apps/caf\xE9",
        "no DOS path reaches " + (Work / "apps" / "caf\xE9").string() +
            ": its name has no DOS form (a character outside code page 437, or too long a path)"},
