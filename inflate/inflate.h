@@ -38,6 +38,10 @@ constexpr uint32_t InflateWindowBytes = 32768;
 // from the stream holds its bits in the order deflate sends them.
 using InflateBits = uintptr_t;
 static_assert(std::endian::native == std::endian::little);
+// The fast steps keep the decoder's state in registers, which a 64-bit
+// processor has for them; on DOS's 386 they would be spilled to the stack
+// as the careful steps' state is, and only add code to the program.
+constexpr bool InflateFastSteps = sizeof(InflateBits) >= 8;
 
 enum InflateResult : uint8_t {
   Inflated,            // a stream's last block ended with all total bytes written
@@ -303,7 +307,7 @@ class Decoder {
   // below must take the next symbol.
   enum Step : uint8_t { CarefulStep, BlockEnd, Stop };
   Step FastSymbols(const InflateCodes& codes) {
-    if (Padding > 0) return CarefulStep;
+    if (!InflateFastSteps || Padding > 0) return CarefulStep;
     InflateBits buffer = Buffer;
     uint32_t count = Count;
     uint32_t position = Position;
