@@ -13,11 +13,7 @@ namespace {
 struct FuzzInput {
   const uint8_t* Next;
   const uint8_t* End;
-  bool Byte(uint8_t& b) {
-    if (Next == End) return false;
-    b = *Next++;
-    return true;
-  }
+  bool More() { return false; }
 };
 
 struct FuzzOutput {
