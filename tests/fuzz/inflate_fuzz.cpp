@@ -21,7 +21,7 @@ struct FuzzInput {
   const uint8_t* Next = nullptr;
   const uint8_t* End = nullptr;
   size_t At = 0;  // where the next block begins
-  std::unique_ptr<uint8_t[]> Held;
+  std::unique_ptr<uint8_t[]> Held = nullptr;
   bool More() {
     if (At == Size) return false;
     size_t n = Size - At < Block ? Size - At : Block;
