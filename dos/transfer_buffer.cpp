@@ -67,6 +67,10 @@ void CopyIntoTransferBuffer(uint16_t offset, const void* from, uint16_t count) {
   CopyToFar(Segment, offset, from, count);
 }
 
+void CopyFromTransferBuffer(void* to, uint16_t offset, uint16_t count) {
+  CopyFromFar(to, Segment, offset, count);
+}
+
 void ReleaseTransferBuffer() {
   if (!Segment) return;
   uint16_t es = ProgramSegment();

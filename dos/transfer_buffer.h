@@ -17,6 +17,8 @@ int32_t ReadIntoTransferBuffer(uint16_t handle, uint16_t offset, uint16_t count,
 int32_t WriteFromTransferBuffer(uint16_t handle, uint16_t count, uint16_t* code);
 // Copies bytes of the program's segment into the buffer at offset.
 void CopyIntoTransferBuffer(uint16_t offset, const void* from, uint16_t count);
+// Copies bytes of the buffer from offset into the program's segment.
+void CopyFromTransferBuffer(void* to, uint16_t offset, uint16_t count);
 void ReleaseTransferBuffer();
 
 }  // namespace qvx::dos

@@ -334,6 +334,13 @@ void WriteRecords(RecordFile& f, const void* buffer, int32_t count) {
   if (count > 0) WriteAll(f.Handle, static_cast<const uint8_t*>(buffer), int64_t{count} * f.RecordSize);
 }
 
+// The host's transfers take any length from the caller's own buffers, so
+// there is no copy block: callers copy through their buffers.
+int32_t CopyBlockBytes() { return 0; }
+bool ReadRecordsIntoCopyBlock(RecordFile&, int32_t) { return false; }
+void WriteRecordsFromCopyBlock(RecordFile&, int32_t) {}
+void TakeFromCopyBlock(int32_t, void*, int32_t) {}
+
 void CloseFile(RecordFile& f) {
   OperationScope scope = Doing(FileOp::Close, f);
   if (FileOpen(f.Handle)) CloseHandle(f.Handle);
