@@ -218,8 +218,8 @@ void WriteRecordsFromCopyBlock(RecordFile& f, int32_t count) {
     SetIoError(ShortWrite);
 }
 
-void TakeFromCopyBlock(int32_t at, void* buffer, int32_t count) {
-  dos::CopyFromTransferBuffer(buffer, static_cast<uint16_t>(at), static_cast<uint16_t>(count));
+uint32_t CrcOfCopyBlock(const uint32_t (&tables)[4][256], uint32_t reg, int32_t at, int32_t count) {
+  return dos::TransferBufferCrc(tables, reg, static_cast<uint16_t>(at), static_cast<uint16_t>(count));
 }
 
 void EraseFile(RecordFile& f) { EraseByName(f.Name); }

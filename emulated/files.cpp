@@ -339,7 +339,7 @@ void WriteRecords(RecordFile& f, const void* buffer, int32_t count) {
 int32_t CopyBlockBytes() { return 0; }
 bool ReadRecordsIntoCopyBlock(RecordFile&, int32_t) { return false; }
 void WriteRecordsFromCopyBlock(RecordFile&, int32_t) {}
-void TakeFromCopyBlock(int32_t, void*, int32_t) {}
+uint32_t CrcOfCopyBlock(const uint32_t (&)[4][256], uint32_t reg, int32_t, int32_t) { return reg; }
 
 void CloseFile(RecordFile& f) {
   OperationScope scope = Doing(FileOp::Close, f);

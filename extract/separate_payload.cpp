@@ -60,11 +60,9 @@ uint32_t CopyPayload(RecordFile& source, RecordFile& target, int32_t payloadLeng
     }
     CheckWrite({Unit, WriteBlock});
     int32_t judged = built - copied < blockLength ? built - copied : blockLength;
-    for (int32_t at = 0; at < judged; at += BlockSize) {
-      int32_t part = judged - at < BlockSize ? judged - at : BlockSize;
-      if (throughCopyBlock) TakeFromCopyBlock(at, block, part);
-      crc = PayloadCrc(crc, block, static_cast<size_t>(part));
-    }
+    if (judged > 0)
+      crc = throughCopyBlock ? PayloadCrcOfCopyBlock(crc, 0, judged)
+                             : PayloadCrc(crc, block, static_cast<size_t>(judged));
     // The end comes from the source's position, after the transfer, so an
     // empty payload still makes one transfer of nothing.
     bool atEnd = RecordFileAtEnd(source);

@@ -74,8 +74,10 @@ int32_t CopyBlockBytes();
 bool ReadRecordsIntoCopyBlock(RecordFile& f, int32_t count);
 // Writes the block's first count records as WriteRecords writes a buffer.
 void WriteRecordsFromCopyBlock(RecordFile& f, int32_t count);
-// Copies count bytes of the block, from offset at, into buffer.
-void TakeFromCopyBlock(int32_t at, void* buffer, int32_t count);
+// The reflected CRC register after count bytes of the block from offset at,
+// four bytes a step through tables (tables[n][b]: the CRC step of byte b
+// followed by n zero bytes), so the bytes never leave the block.
+uint32_t CrcOfCopyBlock(const uint32_t (&tables)[4][256], uint32_t reg, int32_t at, int32_t count);
 // Take a closed file. Renaming onto an existing name is 5 and never replaces
 // it; onto another drive 17. A renamed file is bound to its new name.
 void EraseFile(RecordFile& f);

@@ -264,7 +264,9 @@ def make_package(work, stand_in, picture, empty, pkg="pkg"):
     if empty:  # without a viewer of its own, since a DOS viewer is no empty file
         viewer = "VIEWER.EXE"
         open(os.path.join(src, viewer), "wb").close()
-    files = {"README.TXT": b"a readme\r\n", "EMPTY.TXT": b"", "ALL.BIN": bytes(range(256)) * 9 + b"\x1a\r\n"}
+    # A payload of a length that is no multiple of 4, so the checksum has
+    # bytes after its last whole step.
+    files = {"README.TXT": b"a readme.\r\n", "EMPTY.TXT": b"", "ALL.BIN": bytes(range(256)) * 9 + b"\x1a\r\n"}
     for n in range(1, 13):
         files[f"D{n}.DAT"] = bytes((n * 37 + i * 11) % 256 for i in range(n * 1000 + 7))
     for name, data in files.items():
