@@ -83,7 +83,10 @@ fuzz-run: fuzz
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# The list of files comes first, so that a checkout without git fails here
+# rather than checking nothing.
 format-check:
+	git ls-files '*.cpp' '*.h' >/dev/null
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 # clang-tidy with the checks in .clang-tidy over the sources the build

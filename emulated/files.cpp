@@ -136,14 +136,16 @@ constexpr mode_t OthersWrite = S_IWGRP | S_IWOTH;
 // Whether the existing file just opened at fd may be emptied and written,
 // st set to its status: a regular file without the read-only attribute,
 // and for a temp file of the program's own one that no other name shares
-// and the running user owns, which others may write no longer. Otherwise
+// and the running user owns, which no other run holds (it is held for this
+// one from here on) and others may write no longer. Otherwise
 // the call is refused or failed. The descriptor waits as usual from here on.
-bool MayEmpty(int fd, struct stat& st, bool ownTemp) {
+bool MayEmpty(const FileName& name, int fd, struct stat& st, bool ownTemp) {
   const char* refusal = nullptr;
   bool refused = fstat(fd, &st) != 0 || ReadOnly(st);
   if (!refused && !S_ISREG(st.st_mode)) refusal = NotRegular;
   if (!refused && !refusal && ownTemp && st.st_nlink != 1) refused = true;
   if (!refused && !refusal && ownTemp && st.st_uid != geteuid()) refusal = OthersTemp;
+  if (!refused && !refusal && ownTemp && !HoldOwnTempFile(name, fd, st)) refusal = HeldTemp;
   if (refusal) RefuseAccess(refusal);
   if (refused) SetIoError(AccessDenied);
   if (refused || refusal) return false;
@@ -175,8 +177,13 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
   struct stat st;
   if (fd >= 0) {
     if (fstat(fd, &st) == 0) {
+      // Made just now, it may already be held by a run that found it there.
+      if (ownTemp && !HoldOwnTempFile(name, fd, st)) {
+        close(fd);
+        RefuseAccess(HeldTemp);
+        return -1;
+      }
       NoteOpened(fd, st, true, true);
-      if (ownTemp) NoteOwnTempFile(name, st);
     }
     return fd;
   }
@@ -186,7 +193,7 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
   }
   fd = OpenToEmpty(host, access, ownTemp);
   if (fd < 0) return -1;
-  if (!MayEmpty(fd, st, ownTemp)) {
+  if (!MayEmpty(name, fd, st, ownTemp)) {
     close(fd);
     return -1;
   }
@@ -196,7 +203,6 @@ int CreateEmptied(const FileName& name, int access, bool ownTemp) {
     return -1;
   }
   NoteOpened(fd, st, true, true);
-  if (ownTemp) NoteOwnTempFile(name, st);
   return fd;
 }
 

@@ -11,14 +11,19 @@
 
 namespace qvx {
 
-// The file st was made (or emptied) for the program under name.
-void NoteOwnTempFile(const FileName& name, const struct stat& st);
+// The file open at fd, whose status is st, made (or about to be emptied) for
+// the program under name, held for this run until the program ends: false,
+// with nothing noted, while another run holds the same file, so that two
+// runs started in one folder never write one temp file in turn.
+bool HoldOwnTempFile(const FileName& name, int fd, const struct stat& st);
 // True unless name's last name is one the run made a temp file under and
 // st is another file than the one made there last.
 bool IsOwnTempFile(const FileName& name, const struct stat& st);
 // A fresh program: no temp file made yet.
 void ForgetOwnTempFiles();
 
+constexpr const char* HeldTemp =
+    "another run of the program is using it as its temp file; start this one when that one has ended";
 constexpr const char* NotOurTemp =
     "it is no longer the temp file this run wrote there: another file has taken its place";
 

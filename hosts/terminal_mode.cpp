@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -43,10 +44,22 @@ constexpr int EndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP,  S
                                  SIGBUS,  SIGFPE,  SIGSEGV, SIGSYS,  SIGXCPU,  SIGALRM,
                                  SIGUSR1, SIGUSR2, SIGPIPE, SIGPROF, SIGVTALRM};
 
+// On a signal's way out, a terminal that reads no more gets this many waits
+// of a tenth of a second, all told, to take the bytes that hand it back; then
+// the signal acts, the bytes written or not, so that it never waits for ever.
+constexpr int SignalWaits = 10;
+volatile sig_atomic_t WaitsLeft = 0;
+
 void WriteAll(const char* s, size_t n) {
   while (n) {
     ssize_t done = write(Fd, s, n);
     if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && errno == EAGAIN && WaitsLeft > 0) {
+      WaitsLeft = WaitsLeft - 1;
+      pollfd room{Fd, POLLOUT, 0};
+      poll(&room, 1, 100);
+      continue;
+    }
     if (done <= 0) return;
     s += done;
     n -= static_cast<size_t>(done);
@@ -84,12 +97,35 @@ void OnResize(int) {
   Wake();
 }
 
+// Within a signal handler, the terminal is written without waiting longer
+// than SignalWaits allow; its flags are put back as they were found.
+// Async-signal-safe: fcntl only.
+class SignalWrites {
+ public:
+  SignalWrites() : flags_(Fd >= 0 ? fcntl(Fd, F_GETFL) : -1) {
+    if (flags_ != -1) fcntl(Fd, F_SETFL, flags_ | O_NONBLOCK);
+    WaitsLeft = SignalWaits;
+  }
+  ~SignalWrites() {
+    if (flags_ != -1) fcntl(Fd, F_SETFL, flags_);
+    WaitsLeft = 0;
+  }
+  SignalWrites(const SignalWrites&) = delete;
+  SignalWrites& operator=(const SignalWrites&) = delete;
+
+ private:
+  int flags_;
+};
+
 // Installed with SA_RESETHAND and SA_NODEFER: the raise meets the default
 // action at once. What the files hold back goes out first.
 void OnEnd(int signal) {
   WriteOutForSignal();
-  Restore(TCSANOW);
-  WriteHeldDiagnostics();
+  {
+    SignalWrites bounded;
+    Restore(TCSANOW);
+    WriteHeldDiagnostics();
+  }
   raise(signal);
 }
 
@@ -106,7 +142,10 @@ void SetHandler(int signal, void (*handler)(int), int flags) {
 void OnStop(int) {
   int saved = errno;
   bool wasActive = Active;
-  Restore(TCSANOW);
+  {
+    SignalWrites bounded;
+    Restore(TCSANOW);
+  }
   SetHandler(SIGTSTP, SIG_DFL, 0);
   sigset_t stop;
   sigemptyset(&stop);

@@ -54,21 +54,37 @@ constexpr char HelpBody[] =
     "Exit codes: 0 installed (or an empty payload); 2 to 161 the DOS error code\n"
     "of a failed operation, with \"Runtime error NNN at XXXX:YYYY.\" on standard\n"
     "output and the reason on standard error; 255 Ctrl-Break. With an option: 0,\n"
-    "1 when a check fails or the file cannot be read, 2 for a wrong option.\n"
+    "1 when a check fails, the file cannot be read or the answer cannot be\n"
+    "written, 2 for a wrong option.\n"
     "--target exits as a run without arguments, and with 3 (or the code of the\n"
     "host's error) for a DIR it refuses before writing anything.\n";
 
-void Write(int fd, const char* text, size_t length) {
+// False, errno set, when fd takes not all of the text.
+bool Write(int fd, const char* text, size_t length) {
   while (length > 0) {
     ssize_t done = write(fd, text, length);
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
+    if (done == 0) errno = ENOSPC;
+    if (done <= 0) return false;
     text += done;
     length -= static_cast<size_t>(done);
   }
+  return true;
 }
 
-void Write(int fd, const MessageLine& line) { Write(fd, line.Chars(), static_cast<size_t>(line.Size())); }
+bool Write(int fd, const MessageLine& line) {
+  return Write(fd, line.Chars(), static_cast<size_t>(line.Size()));
+}
+
+// An answer that standard output did not take (a full disk, a closed pipe)
+// is said on standard error, with exit code 1, never lost unseen.
+int Answered(const char* name, bool written) {
+  if (written) return 0;
+  MessageLine line;
+  line.Add(name).Add(": cannot write standard output: ").Add(std::strerror(errno)).Add("\n");
+  Write(STDERR_FILENO, line);
+  return 1;
+}
 
 const char* BaseName(const char* path) {
   const char* slash = std::strrchr(path, '/');
@@ -96,8 +112,7 @@ int Version(const char* name) {
     AddText(line.Add("package released by "), releaser).Add(" on ");
     AddText(AddText(line, release.ReleaseDate).Add(" at "), release.ReleaseTime).Add("\n");
   }
-  Write(STDOUT_FILENO, line);
-  return 0;
+  return Answered(name, Write(STDOUT_FILENO, line));
 }
 
 bool Is(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
@@ -130,9 +145,8 @@ int AnswerInstallerOptions(int argc, char** argv) {
   if (argc > 2) return Usage(name, "one option at a time; one too many:", argv[2]);
 
   if (Is(option, "--help") || Is(option, "-h")) {
-    Write(STDOUT_FILENO, MessageLine().Add("Usage: ").Add(name));
-    Write(STDOUT_FILENO, HelpBody, sizeof HelpBody - 1);
-    return 0;
+    return Answered(name, Write(STDOUT_FILENO, MessageLine().Add("Usage: ").Add(name)) &&
+                              Write(STDOUT_FILENO, HelpBody, sizeof HelpBody - 1));
   }
   if (Is(option, "--version")) return Version(name);
   // The report reads the program's own file, whatever name it was started

@@ -5,15 +5,19 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "emulated/diagnostics.h"
 #include "emulated/drives.h"
+#include "emulated/host_directory.h"
 #include "emulated/host_errors.h"
 #include "emulated/machine.h"
+#include "emulated/planted_links.h"
 #include "extract/inflate_payload.h"
 #include "hosts/hosts.h"
+#include "installer/package/package_rules.h"
 #include "installer/run_installer.h"
 #include "platform/directories.h"
 #include "platform/runtime_error.h"
@@ -101,6 +105,25 @@ int FindPlace(const char* dir, TargetPlace& place) {
   return 0;
 }
 
+// Each name of dir as given, DIR's own and its parents', followed only when
+// it is not a link that another user planted in a folder others can write:
+// the parent's real path is taken through such links, so they are looked at
+// first, as the installer looks at every name it enters.
+int RefusePlantedLinks(const char* dir) {
+  char given[HostPathMax];
+  std::snprintf(given, sizeof given, "%s", dir);
+  if (given[0] == '\0') return 0;
+  for (char* at = given + 1;; ++at) {
+    char was = *at;
+    if (was != '/' && was != '\0') continue;
+    *at = '\0';
+    if (PlantedLink(given))
+      return Refuse(dir, MessageLine().Add(given).Add(": ").Add(PlantedLinkReason), AccessDenied);
+    *at = was;
+    if (was == '\0') return 0;
+  }
+}
+
 bool SameFile(const char* a, const char* b) {
   struct stat x, y;
   return stat(a, &x) == 0 && stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
@@ -141,8 +164,19 @@ int MapTargetDrives(const TargetPlace& place, MessageLine& reason) {
 int InstallIntoTarget(const char* dir) {
   GuardStandardDescriptors();
   StartMachine(ScriptedHost(TargetKeys));
+  if (int code = RefusePlantedLinks(dir)) return code;
   TargetPlace place;
   if (int code = FindPlace(dir, place)) return code;
+  // The temp archive is written beside DIR under its own name.
+  if (SameNameIgnoringCase(place.Name, reinterpret_cast<const uint8_t*>(TempArchiveName),
+                           static_cast<int>(std::strlen(TempArchiveName))))
+    return Refuse(dir,
+                  MessageLine()
+                      .Add(place.Dir)
+                      .Add(" has the temp archive's name, ")
+                      .Add(TempArchiveName)
+                      .Add(", which the installer writes beside it"),
+                  PathNotFound);
   struct stat st;
   bool made = false;
   if (lstat(place.Dir, &st) != 0 || (S_ISLNK(st.st_mode) && stat(place.Dir, &st) != 0)) {

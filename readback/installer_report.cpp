@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "inflate/inflate.h"
 #include "installer/package/package_description.h"
@@ -23,11 +24,18 @@ namespace {
 constexpr int RuleCount = 7;
 constexpr int LineMax = 2048;
 
+// The first error of a write that fell short, 0 while every byte went out:
+// a report that its reader did not get must not end as if it had.
+int LostWrite = 0;
+
 void Write(int fd, const char* text, int length) {
   while (length > 0) {
     ssize_t done = write(fd, text, static_cast<size_t>(length));
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
+    if (done <= 0) {
+      if (LostWrite == 0) LostWrite = done == 0 ? ENOSPC : errno;
+      return;
+    }
     text += done;
     length -= static_cast<int>(done);
   }
@@ -450,7 +458,20 @@ bool CheckPictureCells(const Installer& in, int out) {
 
 }  // namespace
 
-int ListInstaller(const char* shown, const char* path, const ReportSetting& setting) {
+namespace {
+
+// The exit code of a report: 1, with a line on the error descriptor, when
+// the report itself did not all go out.
+int Reported(int code, const ReportSetting& setting) {
+  if (LostWrite == 0) return code;
+  int error = LostWrite;
+  LostWrite = 0;
+  Say(setting.Err, "%s: cannot write standard output: %s", setting.Program, std::strerror(error));
+  LostWrite = 0;
+  return 1;
+}
+
+int List(const char* shown, const char* path, const ReportSetting& setting) {
   Installer in;
   if (!Load(shown, path, setting, in)) return 1;
   int out = setting.Out;
@@ -492,7 +513,7 @@ int ListInstaller(const char* shown, const char* path, const ReportSetting& sett
   return 0;
 }
 
-int CheckInstaller(const char* shown, const char* path, const ReportSetting& setting) {
+int Check(const char* shown, const char* path, const ReportSetting& setting) {
   Installer in;
   if (!Load(shown, path, setting, in)) return 1;
   int out = setting.Out;
@@ -508,6 +529,18 @@ int CheckInstaller(const char* shown, const char* path, const ReportSetting& set
   else
     Say(out, "all %d checks hold", RuleCount);
   return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int ListInstaller(const char* shown, const char* path, const ReportSetting& setting) {
+  LostWrite = 0;
+  return Reported(List(shown, path, setting), setting);
+}
+
+int CheckInstaller(const char* shown, const char* path, const ReportSetting& setting) {
+  LostWrite = 0;
+  return Reported(Check(shown, path, setting), setting);
 }
 
 }  // namespace qvx::readback

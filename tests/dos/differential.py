@@ -221,6 +221,17 @@ ROWS = {
     # The destination on another drive than the starting one.
     "other_drive_fat": Row(b"E:\\DEST\rk", 255, drive_e="fat"),
     "other_drive_folder": Row(b"E:\\DEST\rk", 255, drive_e="folder"),
+    # The drive's root, typed, loses its backslash and is refused: the field
+    # comes back with C:, and the rest of the path is typed behind it.
+    "root_refused": Row(b"C:\\\r\\DEST\rkk\x1b", 0),
+    # Relative, in lower case, with .. and . and a trailing backslash.
+    "dots_in_destination": Row(b"..\\dest\\.\\\rkk\x1b", 0),
+    # Backspace at the first position, arrows and a function key change
+    # nothing; an arrow at the banner leaves its second code for the final wait.
+    "keys_that_do_nothing": Row(b"\b\x1b[A\x1bOPC:\\DEST\x1b[D\r\x1b[B\x1b", 0),
+    # The search takes * and ? as patterns: DE* finds DEST and is accepted, and
+    # the change into it fails.
+    "pattern_destination": Row(b"C:\\DE*\rk", 3, existing_destination, "Runtime error 003 at 0203:0002."),
     # An installer without a payload ends at once, quietly, before the picture.
     "empty_payload": Row(b"C:\\DEST\rkk", 0, empty=True),
     # A payload shorter than the table's files stops before any file is made.

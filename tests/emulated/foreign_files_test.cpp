@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,6 +192,46 @@ TEST_F(ForeignFiles, NobodyElseMayWriteATempFile) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
   }
+}
+
+// Two runs started in one folder share the temp files' names. While another
+// run holds its temp file, this one never empties or writes it, and says
+// why; once that run has ended, the file is this run's to take over.
+TEST_F(ForeignFiles, ATempFileAnotherRunHoldsIsLeftToIt) {
+  const std::string path = machine.DriveC + "/TEMPINST.QVX";
+  auto create = [] {
+    return Guarded([] {
+      RecordFile f;
+      CreateTempRecordFile(f, "TEMPINST.QVX", 1);
+      WriteRecords(f, "ours", 4);
+      CloseFile(f);
+      return TakeIoResult();
+    });
+  };
+  Write(path, "the other run's");
+  int other = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  EXPECT_EQ(create(), AccessDenied);
+  EXPECT_EQ(Read(path), "the other run's");
+  close(other);
+  EXPECT_EQ(create(), 0);
+  EXPECT_EQ(Read(path), "ours");
+}
+
+// Within one run, the temp file made again under its name is its own.
+TEST_F(ForeignFiles, ATempFileMadeAgainByTheSameRunIsItsOwn) {
+  int code = Guarded([] {
+    for (int i = 0; i < 3; ++i) {
+      RecordFile f;
+      CreateTempRecordFile(f, "TEMPUNP.TMP", 1);
+      WriteRecords(f, "ours", 4);
+      CloseFile(f);
+      if (int result = TakeIoResult()) return result;
+    }
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
 }
 
 // A FIFO at a file's name: nobody reading it, or a reader at its other end.

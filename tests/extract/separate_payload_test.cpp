@@ -30,9 +30,11 @@ class SeparatePayloadTest : public ::testing::Test {
 TEST_F(SeparatePayloadTest, CopiesEverythingFromThePayloadStartToTheEnd) {
   // Nothing, one byte, either side of one block, whole blocks, and the sample
   // package's 48 full blocks and one of 295.
+  // Both files are closed each time; the run keeps one hold of its temp
+  // archive until it ends, so that no other run takes the file meanwhile.
+  int descriptors = OpenDescriptors() + 1;
   for (size_t length :
        {size_t{0}, size_t{1}, size_t{2047}, size_t{2048}, size_t{2049}, size_t{6144}, size_t{98599}}) {
-    int descriptors = OpenDescriptors();
     SeparatePayload(StartOfLast(length), InflatePayload);
     EXPECT_EQ(Archive(), Program.substr(Program.size() - length)) << length << " bytes";
     EXPECT_EQ(OpenDescriptors(), descriptors) << "both files are closed";

@@ -58,6 +58,16 @@ TEST_F(InstallerOptions, VersionNamesTheProgramAndThePackagesRelease) {
   ExpectNoInstall("--version");
 }
 
+// An answer that standard output does not take is said on standard error,
+// with exit code 1.
+TEST_F(InstallerOptions, AnAnswerStandardOutputDoesNotTakeIsSaid) {
+  for (const char* option : {"--help", "--version"}) {
+    RunResult r = RunWith("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", Installer, option});
+    EXPECT_EQ(r.ExitCode, 1) << option;
+    EXPECT_EQ(r.Err, "game-setup: cannot write standard output: No space left on device\n") << option;
+  }
+}
+
 TEST_F(InstallerOptions, ListAndCheckSayWhatQvxPackSays) {
   for (const char* command : {"list", "check"}) {
     RunResult own = Run({std::string("--") + command});

@@ -109,6 +109,9 @@ TEST_F(TargetInstall, ADirectoryThatCannotBeTheDestinationIsRefused) {
       {"cases/game", "no DOS path reaches " + (Work / "cases" / "game").string() + ": DOS finds " +
                          (Work / "cases" / "GAME").string() +
                          " for it, a name that differs from it only in case"},
+      {"apps/tempinst.qvx", (Work / "apps" / "tempinst.qvx").string() +
+                                " has the temp archive's name, TEMPINST.QVX, which the installer writes "
+                                "beside it"},
       {"apps/caf\xE9",
        "no DOS path reaches " + (Work / "apps" / "caf\xE9").string() +
            ": its name has no DOS form (a character outside code page 437, or too long a path)"},
@@ -123,6 +126,34 @@ TEST_F(TargetInstall, ADirectoryThatCannotBeTheDestinationIsRefused) {
     EXPECT_EQ(Entries(Work / "cases"), std::vector<std::string>{"GAME"}) << c.Dir;
     EXPECT_EQ(Entries(Work / "cases" / "GAME"), std::vector<std::string>{}) << c.Dir;
   }
+}
+
+// A link that another user planted in a folder others can write, as DIR or
+// as one of its parents, is refused before anything is written, with 5: it
+// would lead the install (and the temp archive) wherever that user chose.
+TEST_F(TargetInstall, ALinkAnotherUserPlantedOnTheWayIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user can only be made as root here: not tried";
+  fs::create_directories(Work / "shared");
+  chmod((Work / "shared").c_str(), 0777);
+  fs::create_directories(Package.Root / "private" / "game");
+  fs::create_directory_symlink(Package.Root / "private", Work / "shared" / "link");
+  ASSERT_EQ(lchown((Work / "shared" / "link").c_str(), 65534, 65534), 0);
+  for (const char* dir : {"shared/link", "shared/link/", "shared/link/game", "shared/link/new"}) {
+    RunResult r = Target({dir});
+    EXPECT_EQ(r.ExitCode, 5) << dir;
+    EXPECT_EQ(r.Out, "") << dir;
+    EXPECT_EQ(r.Err, std::string("game-setup: --target ") + dir +
+                         " refused: shared/link: it is a link that another user made in a folder others can "
+                         "write, which is never followed\n")
+        << dir;
+    EXPECT_EQ(Entries(Work / "shared"), std::vector<std::string>{"link"}) << dir;
+    EXPECT_EQ(Entries(Package.Root / "private"), std::vector<std::string>{"game"}) << dir;
+    EXPECT_EQ(Entries(Package.Root / "private" / "game"), std::vector<std::string>{}) << dir;
+  }
+  // The user's own link is followed.
+  ASSERT_EQ(lchown((Work / "shared" / "link").c_str(), 0, 0), 0);
+  EXPECT_EQ(Target({"shared/link/game"}).ExitCode, 0);
+  ExpectInstalled(Package.Root / "private" / "game");
 }
 
 // The temp archive's folder (DIR's parent) not writable stops the install

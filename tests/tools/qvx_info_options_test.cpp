@@ -40,6 +40,17 @@ TEST_F(ViewerOptions, HelpSaysWhatItIsItsKeysAndSettings) {
   }
 }
 
+// An answer that standard output does not take is said on standard error,
+// with exit code 1.
+TEST_F(ViewerOptions, AnAnswerStandardOutputDoesNotTakeIsSaid) {
+  for (const char* option : {"--help", "--version"}) {
+    RunResult r = RunWith("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full",
+                                      std::string(QVX_BUILD_DIR) + "/tools/qvx-info/qvx-info", option});
+    EXPECT_EQ(r.ExitCode, 1) << option;
+    EXPECT_EQ(r.Err, "qvx-info: cannot write standard output: No space left on device\n") << option;
+  }
+}
+
 TEST_F(ViewerOptions, AnythingElseIsAWrongCommandLine) {
   struct Case {
     std::vector<std::string> Args;

@@ -103,6 +103,16 @@ TEST_F(FolderBuild, TheInstalledTreeIsTheFolderAndTheViewer) {
   EXPECT_FALSE(fs::exists(Drive / "TEMPINST.QVX"));
   // The end screen shows the package's own last rows, none of the filling.
   ExpectLastLines(Dump, {"DOCS\\MANUAL.TXT", "DOCS\\QVX-INFO.EXE", "SAVES\\"});
+  // The picture is named after the folder and speaks to the user who
+  // installs, not to a package maker.
+  ScreenDumpFile screen = ReadScreenDump(Dump);
+  ASSERT_TRUE(screen.Read);
+  EXPECT_NE(screen.Rows[1].find("MYGAME"), std::string::npos) << screen.Rows[1];
+  EXPECT_NE(screen.Rows[5].find("MYGAME INSTALLER"), std::string::npos) << screen.Rows[5];
+  for (const std::string& row : screen.Rows) {
+    EXPECT_EQ(row.find("YOUR"), std::string::npos) << row;
+    EXPECT_EQ(row.find("qvx-art"), std::string::npos) << row;
+  }
 }
 
 TEST_F(FolderBuild, ADosInstallerCarriesTheDosViewerAndKeepsToDosNames) {
@@ -200,6 +210,13 @@ const FolderRefusal FolderRefusals[] = {
      {"FOLDER/DOCS/notes.txt: error: row 3 (file \"notes.txt\"): row 2 already gives the file \"NOTES.TXT\" "
       "in this directory, and DOS names do not differ in case: this row would overwrite it",
       "FOLDER/DOCS/NOTES.TXT: note: row 2 (file \"NOTES.TXT\") is here"}},
+    {"two folders that differ in case only",
+     [](const fs::path& f) {
+       WriteBytes(f / "DATA/ONE.DAT", "1");
+       WriteBytes(f / "data/TWO.DAT", "2");
+     },
+     {"FOLDER/data: error: the folder FOLDER/DATA gives the same directory, and DOS names do not differ in "
+      "case: the files of both would land in one directory"}},
     {"a releaser too long",
      [](const fs::path& f) { WriteBytes(f / "A.TXT", "x"); },
      {"qvx-pack build --releaser: error: \"ACME SOFTWARE\" has 13 characters; at most 10 fit"},

@@ -182,9 +182,14 @@ int Run(int argc, char** argv) {
 // Each foreseen failure is reported with the path it concerns; anything else
 // still ends with a message and exit code 1 rather than an abort.
 int main(int argc, char** argv) {
+  int code;
   try {
-    return Run(argc, argv);
+    code = Run(argc, argv);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
+  // An answer that standard output did not take is said, never lost with 0.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    return Fail(std::string("cannot write standard output: ") + std::strerror(errno));
+  return code;
 }

@@ -35,16 +35,30 @@ constexpr char Help[] =
     "                        standard error\n"
     "\n"
     "Exit codes: 0 ended with Esc; 2 to 161 the DOS error code of a failed\n"
-    "operation; 255 Ctrl-Break. With an option: 0, or 2 for a wrong one.\n";
+    "operation; 255 Ctrl-Break. With an option: 0, 1 when the answer cannot be\n"
+    "written, or 2 for a wrong one.\n";
 
-void Write(int fd, const char* text, size_t length) {
+// False, errno set, when fd takes not all of the text.
+bool Write(int fd, const char* text, size_t length) {
   while (length > 0) {
     ssize_t done = write(fd, text, length);
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
+    if (done == 0) errno = ENOSPC;
+    if (done <= 0) return false;
     text += done;
     length -= static_cast<size_t>(done);
   }
+  return true;
+}
+
+// An answer that standard output did not take (a full disk, a closed pipe)
+// is said on standard error, with exit code 1, never lost unseen.
+int Answer(const char* text, size_t length) {
+  if (Write(STDOUT_FILENO, text, length)) return 0;
+  MessageLine line;
+  line.Add("qvx-info: cannot write standard output: ").Add(std::strerror(errno)).Add("\n");
+  Write(STDERR_FILENO, line.Chars(), static_cast<size_t>(line.Size()));
+  return 1;
 }
 
 bool Is(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
@@ -55,13 +69,9 @@ int AnswerViewerOptions(int argc, char** argv) {
   const char* option = argv[1];
   constexpr char Version[] = "qvx-info " QVX_VERSION "\n";
   if (argc == 2 && (Is(option, "--help") || Is(option, "-h"))) {
-    Write(STDOUT_FILENO, Help, sizeof Help - 1);
-    return 0;
+    return Answer(Help, sizeof Help - 1);
   }
-  if (argc == 2 && Is(option, "--version")) {
-    Write(STDOUT_FILENO, Version, sizeof Version - 1);
-    return 0;
-  }
+  if (argc == 2 && Is(option, "--version")) return Answer(Version, sizeof Version - 1);
   MessageLine wrong;
   if (argc > 2)
     wrong.Add("qvx-info: one option at a time; one too many: '").Add(argv[2]).Add("'");

@@ -35,16 +35,45 @@ void WatchSignals(bool on) {
   for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, on ? RemovePendingTemporary : SIG_DFL);
 }
 
+// A folder's file that another file, or a link, took the place of after the
+// folder was listed: the build reads only what was listed and checked.
+std::string ChangedSource(const std::string& name) {
+  return name +
+         " is no longer the file that was listed (another file or a link took its place); run "
+         "the build again";
+}
+
+// The row's source opened for reading, or -1 with the problem set; a
+// folder's file must still be the one that was listed.
+int OpenSource(const ManifestRow& row, std::string& problem) {
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  if (row.Listed && !row.ListedThroughLink) flags |= O_NOFOLLOW;
+  int in = open(row.Source.c_str(), flags);
+  if (in < 0) {
+    problem = errno == ELOOP && row.Listed
+                  ? ChangedSource(row.Source.string())
+                  : "cannot read " + row.Source.string() + ": " + std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (row.Listed && (fstat(in, &st) != 0 || st.st_dev != row.ListedDevice || st.st_ino != row.ListedInode)) {
+    close(in);
+    problem = ChangedSource(row.Source.string());
+    return -1;
+  }
+  return in;
+}
+
 // Appends the source's bytes, each as a 16-bit word, low byte first, when
 // widened, and takes them into the payload's checksum. The source must still
 // hold exactly the bytes that were measured.
 std::string AppendSource(PayloadWriter& out, const ManifestRow& row, std::vector<uint8_t>& buffer,
                          std::vector<uint8_t>& wide) {
   std::string name = row.Source.string();
-  int in = open(row.Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return "cannot read " + name + ": " + std::strerror(errno);
-  int64_t left = row.SourceSize;
   std::string problem;
+  int in = OpenSource(row, problem);
+  if (in < 0) return problem;
+  int64_t left = row.SourceSize;
   while (problem.empty()) {
     ssize_t n = read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;

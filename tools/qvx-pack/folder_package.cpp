@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 struct Entry {
   fs::path Path;
   std::string Name;
-  struct stat Status {};
+  struct stat Status {};  // of what the name leads to
+  bool Link = false;
 };
 
 struct Group {
@@ -54,8 +55,12 @@ bool SameName(const std::string& a, const char* b) {
          });
 }
 
+// A link the running user (or root) made, which the build follows.
+bool OwnLink(const struct stat& link) { return link.st_uid == geteuid() || link.st_uid == 0; }
+
 // The folder's entries, sorted by name, each looked up through links as the
-// build will read it; false when the folder cannot be listed.
+// build will read it, links of other users refused; false when the folder
+// cannot be listed.
 bool ListFolder(const fs::path& folder, std::vector<Entry>& entries, FolderReport& report) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
@@ -63,8 +68,19 @@ bool ListFolder(const fs::path& folder, std::vector<Entry>& entries, FolderRepor
     Entry e;
     e.Path = it->path();
     e.Name = e.Path.filename().string();
-    if (stat(e.Path.c_str(), &e.Status) != 0) {
+    struct stat link {};
+    if (lstat(e.Path.c_str(), &link) != 0 || stat(e.Path.c_str(), &e.Status) != 0) {
       report.Error(e.Path.string(), std::string("cannot be read: ") + std::strerror(errno));
+      continue;
+    }
+    e.Link = S_ISLNK(link.st_mode);
+    if (e.Link && !OwnLink(link)) {
+      std::error_code ignored;
+      report.Error(e.Path.string(),
+                   "is a link to " + fs::read_symlink(e.Path, ignored).string() + " that another user (" +
+                       std::to_string(link.st_uid) +
+                       ") made; qvx-pack follows only links of the user it runs as (or root's), so that a "
+                       "folder others can write never makes it pack files it alone may read");
       continue;
     }
     entries.push_back(e);
@@ -83,6 +99,13 @@ bool IsOutput(const Entry& e, const std::string& output) {
          out.st_ino == e.Status.st_ino;
 }
 
+// An earlier folder whose name is the same one to DOS, or none.
+const Group* CaseTwin(const std::vector<Group>& groups, const std::string& name) {
+  for (size_t i = 1; i < groups.size(); ++i)
+    if (SameName(groups[i].Folder.Name, name.c_str())) return &groups[i];
+  return nullptr;
+}
+
 // The folder's files and its folders' files, as the groups of rows they
 // become: the folder's own first, then one per folder in name order.
 std::vector<Group> ReadGroups(const fs::path& folder, const std::string& output, FolderReport& report) {
@@ -99,6 +122,13 @@ std::vector<Group> ReadGroups(const fs::path& folder, const std::string& output,
     if (S_ISREG(e.Status.st_mode)) {
       if (!IsOutput(e, output)) groups[0].Files.push_back(e);
     } else if (S_ISDIR(e.Status.st_mode)) {
+      if (const Group* twin = CaseTwin(groups, e.Name)) {
+        report.Error(e.Path.string(),
+                     "the folder " + twin->Folder.Path.string() +
+                         " gives the same directory, and DOS names do not differ in case: the "
+                         "files of both would land in one directory");
+        continue;
+      }
       Group g;
       g.Folder = e;
       std::vector<Entry> inside;
@@ -128,6 +158,10 @@ ManifestRow FileRow(const Entry& e) {
   r.Source = e.Path;
   r.Place = e.Path.string();
   r.SourceSize = r.StoredSize = e.Status.st_size;
+  r.Listed = true;
+  r.ListedThroughLink = e.Link;
+  r.ListedDevice = e.Status.st_dev;
+  r.ListedInode = e.Status.st_ino;
   return r;
 }
 
@@ -242,7 +276,11 @@ Manifest ReadFolder(const std::string& folder, const FolderOptions& options, int
   Manifest m;
   m.File = folder;
   FolderReport report(messages);
-  std::array<uint8_t, ScreenPictureBytes> picture = StartingPicture();
+  // The picture names the package after its folder, whatever way the folder
+  // was given ("." or with a slash behind).
+  std::error_code ec;
+  fs::path whole = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  std::array<uint8_t, ScreenPictureBytes> picture = FolderPicture(whole.filename().string());
   m.Picture.assign(picture.begin(), picture.end());
 
   std::vector<Group> groups = ReadGroups(folder, options.Output, report);

@@ -1,5 +1,7 @@
 // qvx-pack: makes QVX installers from package manifests and lists and checks them.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -489,10 +491,18 @@ int Run(int argc, char** argv) {
 // the path it concerns; anything else still ends with a message and exit
 // code 1 rather than an abort.
 int main(int argc, char** argv) {
+  int code;
   try {
-    return Run(argc, argv);
+    code = Run(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "qvx-pack: error: " << e.what() << "\n";
     return Refused;
   }
+  // An answer that standard output did not take is said, never lost with 0.
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "qvx-pack: error: cannot write standard output: " << std::strerror(errno) << "\n";
+    return code == 0 ? Refused : code;
+  }
+  return code;
 }

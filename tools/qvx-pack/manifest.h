@@ -28,6 +28,12 @@ struct ManifestRow {
   // Where a row of a folder's package comes from, for messages in place of
   // the manifest's line: the path of its file or folder.
   std::string Place;
+  // A folder's file as it was listed (its device and inode, and whether its
+  // name was a link): the build reads that file and no other put in its place.
+  bool Listed = false;
+  bool ListedThroughLink = false;
+  uint64_t ListedDevice = 0;
+  uint64_t ListedInode = 0;
   // A file row whose bytes qvx-pack carries (the viewer) instead of a Source.
   bool IsCarried = false;
   std::span<const uint8_t> Carried;

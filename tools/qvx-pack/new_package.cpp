@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -119,14 +120,24 @@ struct Painter {
 constexpr uint8_t TopLeft = 218, TopRight = 191, BottomLeft = 192, BottomRight = 217;
 constexpr uint8_t Horizontal = 196, Vertical = 179;
 
-// The art of the starting picture, every cell of it free for the package's
-// own; the cells the installer writes into come after, from the rules.
-void PaintArt(Painter& p) {
+// The texts of a picture's art; every cell of it is free for the package's
+// own, and the cells the installer writes into come after, from the rules.
+struct ArtTexts {
+  std::string Title;    // row 2, in the title bar (at most 30)
+  std::string Welcome;  // rows 2 and 3 on the right (at most 45 each)
+  std::string WelcomeMore;
+  std::vector<std::string> Panel;  // the framed panel, rows 6 to 20 (at most 30 each)
+  std::string Banner;              // row 6 on the right (at most 43)
+  std::string Footer;              // row 23 on the left and right
+  std::string FooterRight;
+};
+
+void PaintArt(Painter& p, const ArtTexts& t) {
   constexpr uint8_t Frame = 0x03, Text = 0x07, Bright = 0x0F, Title = 0x1F, Banner = 0x4F, Rule = 0x08;
   p.Fill(2, 34, 2, ' ', Title);
-  p.Write(4, 2, "YOUR PACKAGE", Title);
-  p.Write(36, 2, "Welcome! This program installs your", Bright);
-  p.Write(36, 3, "package and starts its viewer when done.", Text);
+  p.Write(4, 2, t.Title.c_str(), Title);
+  p.Write(36, 2, t.Welcome.c_str(), Bright);
+  p.Write(36, 3, t.WelcomeMore.c_str(), Text);
 
   p.Put(2, 4, TopLeft, Frame);
   p.Fill(3, 33, 4, Horizontal, Frame);
@@ -138,30 +149,41 @@ void PaintArt(Painter& p) {
   p.Put(2, 21, BottomLeft, Frame);
   p.Fill(3, 33, 21, Horizontal, Frame);
   p.Put(34, 21, BottomRight, Frame);
-  const char* lines[] = {"Draw your own picture in",
-                         "three grids of 80x25 cells",
-                         "in the folder art/:",
-                         "",
-                         "glyphs.txt      characters",
-                         "foreground.txt  colours 0-F",
-                         "background.txt  colours 0-7",
-                         "",
-                         "then make art/screen.bin",
-                         "of them with qvx-art.",
-                         "",
-                         "Keep the markers, the prompts",
-                         "and the black cells at the",
-                         "right: the installer writes",
-                         "into them."};
   int row = 6;
-  for (const char* line : lines) p.Write(4, row++, line, Text);
+  for (const std::string& line : t.Panel) p.Write(4, row++, line.c_str(), Text);
 
   p.Fill(36, 80, 6, ' ', Banner);
-  p.Write(38, 6, "YOUR PACKAGE INSTALLER", Banner);
+  p.Write(38, 6, t.Banner.c_str(), Banner);
   for (int rule : {9, 13, 19}) p.Fill(36, 80, rule, Horizontal, Rule);
   p.Write(37, 14, "files", Text);
-  p.Write(3, 23, "YOUR PACKAGE 1.0", Rule);
-  p.Write(67, 23, "(c) YOUR NAME", Rule);
+  p.Write(3, 23, t.Footer.c_str(), Rule);
+  p.Write(static_cast<int>(80 - t.FooterRight.size()), 23, t.FooterRight.c_str(), Rule);
+}
+
+Picture PaintPicture(const ArtTexts& texts) {
+  Picture picture;
+  for (size_t i = 0; i < picture.size(); i += 2) {
+    picture[i] = ' ';
+    picture[i + 1] = 0x07;
+  }
+  Painter p{picture};
+  PaintArt(p, texts);
+  for (const PictureRegion& region : PictureRegions)
+    for (int row = region.Area.Row; row <= region.Area.LastRow(); ++row)
+      for (int column = region.Area.Column; column <= region.Area.LastColumn(); ++column)
+        p.Put(column, row, region.CharacterAt(column), region.Attribute);
+  return picture;
+}
+
+// A package's name as the picture shows it: its printable ASCII characters
+// in capitals, at most max of them; "PACKAGE" when none is left.
+std::string ShownName(const std::string& name, size_t max) {
+  std::string shown;
+  for (char c : name)
+    if (c >= ' ' && c <= '~' && shown.size() < max)
+      shown += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  return shown.empty() ? "PACKAGE" : shown;
 }
 
 std::string GlyphGrid(const Picture& picture) {
@@ -282,18 +304,32 @@ std::string DosOutputFor(const std::string& dir) {
 }  // namespace
 
 Picture StartingPicture() {
-  Picture picture;
-  for (size_t i = 0; i < picture.size(); i += 2) {
-    picture[i] = ' ';
-    picture[i + 1] = 0x07;
-  }
-  Painter p{picture};
-  PaintArt(p);
-  for (const PictureRegion& region : PictureRegions)
-    for (int row = region.Area.Row; row <= region.Area.LastRow(); ++row)
-      for (int column = region.Area.Column; column <= region.Area.LastColumn(); ++column)
-        p.Put(column, row, region.CharacterAt(column), region.Attribute);
-  return picture;
+  return PaintPicture(
+      {"YOUR PACKAGE",
+       "Welcome! This program installs your",
+       "package and starts its viewer when done.",
+       {"Draw your own picture in", "three grids of 80x25 cells", "in the folder art/:", "",
+        "glyphs.txt      characters", "foreground.txt  colours 0-F", "background.txt  colours 0-7", "",
+        "then make art/screen.bin", "of them with qvx-art.", "", "Keep the markers, the prompts",
+        "and the black cells at the", "right: the installer writes", "into them."},
+       "YOUR PACKAGE INSTALLER",
+       "YOUR PACKAGE 1.0",
+       "(c) YOUR NAME"});
+}
+
+Picture FolderPicture(const std::string& name) {
+  std::string title = ShownName(name, 30);
+  return PaintPicture(
+      {title,
+       "Welcome! This program installs",
+       ShownName(name, 45),
+       {"Type the directory to", "install into in the field", "on the right and press",
+        "Enter; a directory that does", "not exist yet is made.", "", "Press a key when the release",
+        "is shown, and the files are", "unpacked into the directory.", "", "When all are in place, a",
+        "key starts the package's", "viewer."},
+       ShownName(name, 33) + " INSTALLER",
+       title,
+       ""});
 }
 
 int NewPackage(const std::string& dir, Target target, std::ostream& out, std::ostream& err) {

@@ -19,6 +19,11 @@ namespace qvx::pack {
 // which the picture layout gives.
 std::array<uint8_t, ScreenPictureBytes> StartingPicture();
 
+// The picture of a package built from a plain folder: the same frame with
+// the package's name, and words for the user who installs it in place of
+// the starting picture's words for its maker.
+std::array<uint8_t, ScreenPictureBytes> FolderPicture(const std::string& name);
+
 // Writes the package into dir, made anew or found empty, and tells out how to
 // build it. Returns the exit code: 0, or 1 with the reason on err when dir
 // holds files already or a write fails; then nothing of the package stays.
