@@ -193,6 +193,35 @@ void CloseFile(RecordFile& f) {
   if (FileOpen(f.Handle)) CloseHandle(f.Handle);
 }
 
+// The copy block is the large transfer buffer, outside the program's segment.
+int32_t CopyBlockBytes() { return dos::TransferBufferBytes(); }
+
+bool ReadRecordsIntoCopyBlock(RecordFile& f, int32_t count) {
+  if (!FileOpen(f.Handle) || count < 0 || count * f.RecordSize > dos::TransferBufferBytes()) return false;
+  auto bytes = static_cast<uint16_t>(count * f.RecordSize);
+  uint16_t code;
+  int32_t got = dos::ReadIntoTransferBuffer(static_cast<uint16_t>(f.Handle), 0, bytes, &code);
+  if (got == bytes) return true;
+  // A failed read moves nothing; a short one is taken back.
+  if (got > 0) Seek(f.Handle, 1, static_cast<uint32_t>(-got));
+  return false;
+}
+
+void WriteRecordsFromCopyBlock(RecordFile& f, int32_t count) {
+  if (!FileOpen(f.Handle) || count <= 0) return;  // a write of nothing would cut the file at the position
+  auto bytes = static_cast<uint16_t>(count * f.RecordSize);
+  uint16_t code;
+  int32_t done = dos::WriteFromTransferBuffer(static_cast<uint16_t>(f.Handle), bytes, &code);
+  if (done < 0)
+    SetIoError(code);
+  else if (done != bytes)
+    SetIoError(ShortWrite);
+}
+
+uint32_t CrcOfCopyBlock(const uint32_t (&tables)[4][256], uint32_t reg, int32_t at, int32_t count) {
+  return dos::TransferBufferCrc(tables, reg, static_cast<uint16_t>(at), static_cast<uint16_t>(count));
+}
+
 void EraseFile(RecordFile& f) { EraseByName(f.Name); }
 
 void RenameFile(RecordFile& f, const FileName& newName) {

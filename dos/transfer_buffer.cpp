@@ -67,6 +67,44 @@ void CopyIntoTransferBuffer(uint16_t offset, const void* from, uint16_t count) {
   CopyToFar(Segment, offset, from, count);
 }
 
+// The bytes are read through FS, a step of four bytes taking one lookup in
+// each table, then the last few bytes one at a time.
+uint32_t TransferBufferCrc(const uint32_t (&tables)[4][256], uint32_t reg, uint16_t offset, uint16_t count) {
+  uint32_t at = offset;
+  uint32_t steps = count / 4U;
+  uint32_t rest = count % 4U;
+  uint32_t scratch, index;
+  if (steps)
+    asm volatile(
+        "movw %w[segment], %%fs\n"
+        "1:\tmovl %%fs:(%k[at]), %k[scratch]\n\t"
+        "addl $4, %k[at]\n\t"
+        "xorl %k[reg], %k[scratch]\n\t"
+        "movzbl %b[scratch], %k[index]\n\t"
+        "movl 3072(%k[tables],%k[index],4), %k[reg]\n\t"
+        "movzbl %h[scratch], %k[index]\n\t"
+        "xorl 2048(%k[tables],%k[index],4), %k[reg]\n\t"
+        "shrl $16, %k[scratch]\n\t"
+        "movzbl %b[scratch], %k[index]\n\t"
+        "xorl 1024(%k[tables],%k[index],4), %k[reg]\n\t"
+        "movzbl %h[scratch], %k[index]\n\t"
+        "xorl (%k[tables],%k[index],4), %k[reg]\n\t"
+        "decl %k[steps]\n\t"
+        "jnz 1b"
+        : [reg] "+r"(reg), [at] "+r"(at), [steps] "+r"(steps), [scratch] "=&Q"(scratch), [index] "=&r"(index)
+        : [tables] "r"(&tables[0][0]), [segment] "r"(Segment), "m"(tables)
+        : "cc");
+  for (; rest > 0; --rest, ++at) {
+    uint8_t byte;
+    asm volatile("movw %w[segment], %%fs\n\tmovb %%fs:(%k[at]), %[byte]"
+                 : [byte] "=q"(byte)
+                 : [segment] "r"(Segment), [at] "r"(at)
+                 : "memory");
+    reg = reg >> 8 ^ tables[0][(reg ^ byte) & 0xFF];
+  }
+  return reg;
+}
+
 void ReleaseTransferBuffer() {
   if (!Segment) return;
   uint16_t es = ProgramSegment();

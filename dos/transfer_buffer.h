@@ -17,6 +17,9 @@ int32_t ReadIntoTransferBuffer(uint16_t handle, uint16_t offset, uint16_t count,
 int32_t WriteFromTransferBuffer(uint16_t handle, uint16_t count, uint16_t* code);
 // Copies bytes of the program's segment into the buffer at offset.
 void CopyIntoTransferBuffer(uint16_t offset, const void* from, uint16_t count);
+// The reflected CRC register after count bytes of the buffer from offset,
+// four bytes a step through the four tables of the CRC steps.
+uint32_t TransferBufferCrc(const uint32_t (&tables)[4][256], uint32_t reg, uint16_t offset, uint16_t count);
 void ReleaseTransferBuffer();
 
 }  // namespace qvx::dos

@@ -340,6 +340,13 @@ void WriteRecords(RecordFile& f, const void* buffer, int32_t count) {
   if (count > 0) WriteAll(f.Handle, static_cast<const uint8_t*>(buffer), int64_t{count} * f.RecordSize);
 }
 
+// The host's transfers take any length from the caller's own buffers, so
+// there is no copy block: callers copy through their buffers.
+int32_t CopyBlockBytes() { return 0; }
+bool ReadRecordsIntoCopyBlock(RecordFile&, int32_t) { return false; }
+void WriteRecordsFromCopyBlock(RecordFile&, int32_t) {}
+uint32_t CrcOfCopyBlock(const uint32_t (&)[4][256], uint32_t reg, int32_t, int32_t) { return reg; }
+
 void CloseFile(RecordFile& f) {
   OperationScope scope = Doing(FileOp::Close, f);
   if (FileOpen(f.Handle)) CloseHandle(f.Handle);

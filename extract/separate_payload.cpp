@@ -31,23 +31,38 @@ enum Place : uint16_t {
 constexpr int32_t BlockSize = 2048;
 
 // Copies the payload as it is, taking the checksum of the first built bytes.
+// Where the platform keeps a copy block, the payload goes through it in
+// whole numbers of blocks, a few transfers in all; a read that cannot fill
+// it leaves the rest to the blocks of our own, which stop where they always
+// would, so that the archive and the stop are the same either way.
 uint32_t CopyPayload(RecordFile& source, RecordFile& target, int32_t payloadLength, int32_t built) {
   uint8_t block[BlockSize];
+  int32_t large = CopyBlockBytes() / BlockSize * BlockSize;
   uint32_t crc = 0;
   for (;;) {
     // The copied count is the size of what the archive holds, not a counter
     // of our own, so the next block always follows the last byte written.
     int32_t copied = RecordCount(target);
     CheckIo({Unit, MeasureCopied});
-    int32_t blockLength = payloadLength - copied < BlockSize ? payloadLength - copied : BlockSize;
-    // A program file shorter than the payload start gives a negative length,
-    // which no read can satisfy: the copy stops at its first read.
-    ReadRecords(source, block, blockLength);
-    CheckIo({Unit, ReadBlock});
-    WriteRecords(target, block, blockLength);
+    int32_t size = large > 0 ? large : BlockSize;
+    int32_t blockLength = payloadLength - copied < size ? payloadLength - copied : size;
+    bool throughCopyBlock = large > 0 && ReadRecordsIntoCopyBlock(source, blockLength);
+    if (!throughCopyBlock) {
+      large = 0;
+      if (blockLength > BlockSize) blockLength = BlockSize;
+      // A program file shorter than the payload start gives a negative
+      // length, which no read can satisfy: the copy stops at its first read.
+      ReadRecords(source, block, blockLength);
+      CheckIo({Unit, ReadBlock});
+      WriteRecords(target, block, blockLength);
+    } else {
+      WriteRecordsFromCopyBlock(target, blockLength);
+    }
     CheckWrite({Unit, WriteBlock});
     int32_t judged = built - copied < blockLength ? built - copied : blockLength;
-    if (judged > 0) crc = PayloadCrc(crc, block, static_cast<size_t>(judged));
+    if (judged > 0)
+      crc = throughCopyBlock ? PayloadCrcOfCopyBlock(crc, 0, judged)
+                             : PayloadCrc(crc, block, static_cast<size_t>(judged));
     // The end comes from the source's position, after the transfer, so an
     // empty payload still makes one transfer of nothing.
     bool atEnd = RecordFileAtEnd(source);

@@ -63,6 +63,21 @@ void ReadRecords(RecordFile& f, void* buffer, int32_t count, int32_t* got = null
 // One write of count records; a short write (a full disk) is 101.
 void WriteRecords(RecordFile& f, const void* buffer, int32_t count);
 void CloseFile(RecordFile& f);
+// A block of memory for copying long runs of records in few transfers. It may
+// lie outside the program's own data, so only these calls reach it. Its size
+// in bytes; 0 where the platform keeps none.
+int32_t CopyBlockBytes();
+// Reads count records into the block from its start: true when all of them
+// came. Otherwise nothing is pending and the position is where it was, so the
+// caller can read the same records again into a buffer of its own and fail
+// where it always would.
+bool ReadRecordsIntoCopyBlock(RecordFile& f, int32_t count);
+// Writes the block's first count records as WriteRecords writes a buffer.
+void WriteRecordsFromCopyBlock(RecordFile& f, int32_t count);
+// The reflected CRC register after count bytes of the block from offset at,
+// four bytes a step through tables (tables[n][b]: the CRC step of byte b
+// followed by n zero bytes), so the bytes never leave the block.
+uint32_t CrcOfCopyBlock(const uint32_t (&tables)[4][256], uint32_t reg, int32_t at, int32_t count);
 // Take a closed file. Renaming onto an existing name is 5 and never replaces
 // it; onto another drive 17. A renamed file is bound to its new name.
 void EraseFile(RecordFile& f);

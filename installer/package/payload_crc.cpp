@@ -1,5 +1,7 @@
 #include "installer/package/payload_crc.h"
 
+#include "platform/files.h"
+
 namespace qvx {
 
 namespace {
@@ -34,6 +36,11 @@ uint32_t PayloadCrc(uint32_t crc, const uint8_t* bytes, size_t size) {
   }
   for (; size > 0; --size) crc = crc >> 8 ^ Table[0][(crc ^ *bytes++) & 0xFF];
   return ~crc;
+}
+
+uint32_t PayloadCrcOfCopyBlock(uint32_t crc, int32_t at, int32_t count) {
+  if (Table[0][128] == 0) MakeTables();
+  return ~CrcOfCopyBlock(Table, ~crc, at, count);
 }
 
 }  // namespace qvx

@@ -184,12 +184,10 @@ ROWS = {
     "converted_name_taken": Row(b"C:\\DEST\rk", 5, converted_name_taken, "Runtime error 005 at 0204:0008."),
     # The drive holds less than the payload, so the copy into the temp
     # archive fills it, on a real file system for both platforms.
-    "full_disk": Row(b"C:\\DEST\rkk", 101, message="Runtime error 101 at 0201:0007.", disk="40k", dosbox_code=100,
-                     dosbox_message="Runtime error 100 at 0201:0006.",
+    "full_disk": Row(b"C:\\DEST\rkk", 101, message="Runtime error 101 at 0201:0007.", disk="40k",
                      note="DOSBox writes through the host's buffered files and reports a full disk only when a "
-                          "write overflows the buffer; the lost blocks leave the archive shorter than the copy "
-                          "counted, so the copy reads past the installer's end (100) where DOS reports the "
-                          "short write (101)"),
+                          "write overflows the buffer; the copy's writes of 60 KB always do, so it reports the "
+                          "short write as DOS does"),
     # Extended keys reach the program as code 0 and a scan code. In the field
     # they change nothing, and their scan code is not left waiting; at a wait
     # for any key the code 0 ends it and the scan code ends the next one.
@@ -277,7 +275,9 @@ def make_package(work, stand_in, picture, empty, pkg="pkg"):
     if empty:  # without a viewer of its own, since a DOS viewer is no empty file
         viewer = "VIEWER.EXE"
         open(os.path.join(src, viewer), "wb").close()
-    files = {"README.TXT": b"a readme\r\n", "EMPTY.TXT": b"", "ALL.BIN": bytes(range(256)) * 9 + b"\x1a\r\n"}
+    # A payload of a length that is no multiple of 4, so the checksum has
+    # bytes after its last whole step.
+    files = {"README.TXT": b"a readme.\r\n", "EMPTY.TXT": b"", "ALL.BIN": bytes(range(256)) * 9 + b"\x1a\r\n"}
     for n in range(1, 13):
         files[f"D{n}.DAT"] = bytes((n * 37 + i * 11) % 256 for i in range(n * 1000 + 7))
     for name, data in files.items():
