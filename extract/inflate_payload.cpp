@@ -29,24 +29,26 @@ static_assert(DecodingWindowBytes == InflateWindowBytes);
 struct ProgramInput {
   RecordFile& File;
   int32_t Left;
-  int32_t Taken = 0;  // bytes handed to the decoder
-  int32_t Next = 0;
-  int32_t End = 0;
+  int32_t Before = 0;  // bytes of the blocks before this one
+  int32_t Length = 0;  // bytes of this one
+  const uint8_t* Next = Block;
+  const uint8_t* End = Block;
   uint8_t Block[BlockSize] = {};
 
-  bool Byte(uint8_t& b) {
-    if (Next == End) {
-      if (Left <= 0) return false;
-      End = Left < BlockSize ? Left : BlockSize;
-      ReadRecords(File, Block, End);
-      CheckIo({Unit, ReadStored});
-      Left -= End;
-      Next = 0;
-    }
-    b = Block[Next++];
-    ++Taken;
+  bool More() {
+    Before += Length;
+    Length = 0;
+    if (Left <= 0) return false;
+    Length = Left < BlockSize ? Left : BlockSize;
+    ReadRecords(File, Block, Length);
+    CheckIo({Unit, ReadStored});
+    Left -= Length;
+    Next = Block;
+    End = Block + Length;
     return true;
   }
+  // The bytes handed to the decoder and used.
+  int32_t Taken() const { return Before + static_cast<int32_t>(Next - Block); }
 };
 
 // The window the platform lends.
@@ -99,7 +101,7 @@ uint32_t InflatePayload(RecordFile& source, RecordFile& target, int32_t length) 
   if (result == Inflated) return out.Crc;
   bool early = result == InflateEndedEarly;
   SetIoError(early ? ShortRead : DataError);
-  NoteUndecodablePayload(FileName(TempArchiveName), in.Taken, length, early);
+  NoteUndecodablePayload(FileName(TempArchiveName), in.Taken(), length, early);
   CheckIo({Unit, early ? StreamEndedEarly : StreamDamaged});
   return out.Crc;
 }

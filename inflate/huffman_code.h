@@ -9,7 +9,10 @@ namespace qvx {
 
 constexpr int HuffmanMaxBits = 15;
 constexpr int HuffmanMaxSymbols = 288;
-constexpr int HuffmanFastBits = 9;
+// Where the processor has a 64-bit word, the table answers the codes up to
+// 11 bits at once, which covers most of a program file's literals; DOS keeps
+// the 9 bits that cover text, with its tables on its small stack.
+constexpr int HuffmanFastBits = sizeof(uintptr_t) >= 8 ? 11 : 9;
 constexpr int HuffmanFastEntries = 1 << HuffmanFastBits;
 
 struct HuffmanCode {

@@ -2,10 +2,14 @@
 // gzip carry), one after the other, each from a whole byte, turned back into
 // the bytes the package's files hold, total of them. It keeps
 // no heap and no state beyond one call: the caller lends it the 32 KB window
-// the stream's distances reach back into, and it pulls the stream a byte at a
-// time from Input and hands each full window to Output.
+// the stream's distances reach back into, and it takes the stream a word at a
+// time from Input's blocks and hands each full window to Output.
 //
-// Input has bool Byte(uint8_t& b), false once the stream has no more bytes;
+// Input has const uint8_t* Next and End, the part of its block not yet taken,
+// and bool More(), which makes them the next block and is false once the
+// stream has no more bytes; the decoder moves Next on as it takes bytes, and
+// before it returns it puts back the whole bytes it took but did not use, so
+// that Next stands just behind the stream's last byte;
 // Window has uint8_t Get(uint32_t at), void Set(uint32_t at, uint8_t b) and
 // void Repeat(uint32_t to, uint32_t from, uint32_t n), which copies n bytes
 // forward a byte at a time (so that a copy overlapping its own output
@@ -19,13 +23,25 @@
 // bytes it has written, and ends: each step consumes input or writes output.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "inflate/huffman_code.h"
 
 namespace qvx {
 
 constexpr uint32_t InflateWindowBytes = 32768;
+
+// The stream's bits wait in the widest word the processor shifts in one
+// step: 64 bits on Linux, 32 on DOS. Both are little-endian, so a word read
+// from the stream holds its bits in the order deflate sends them.
+using InflateBits = uintptr_t;
+static_assert(std::endian::native == std::endian::little);
+// The fast steps keep the decoder's state in registers, which a 64-bit
+// processor has for them; on DOS's 386 they would be spilled to the stack
+// as the careful steps' state is, and only add code to the program.
+constexpr bool InflateFastSteps = sizeof(InflateBits) >= 8;
 
 enum InflateResult : uint8_t {
   Inflated,            // a stream's last block ended with all total bytes written
@@ -39,8 +55,14 @@ struct InflateWindow {
   uint8_t Bytes[InflateWindowBytes];
   uint8_t Get(uint32_t at) const { return Bytes[at]; }
   void Set(uint32_t at, uint8_t b) { Bytes[at] = b; }
-  void Repeat(uint32_t to, uint32_t from, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) Bytes[to + i] = Bytes[from + i];
+  void Repeat(uint32_t to, uint32_t from, uint32_t n) { RepeatBytes(Bytes, to, from, n); }
+  // Eight bytes at a time where the copy is at least that far behind its
+  // output, so that each step reads only bytes written before it.
+  static void RepeatBytes(uint8_t* bytes, uint32_t to, uint32_t from, uint32_t n) {
+    if (to - from >= 8) {
+      for (; n >= 8; n -= 8, to += 8, from += 8) std::memcpy(bytes + to, bytes + from, 8);
+    }
+    for (; n > 0; --n) bytes[to++] = bytes[from++];
   }
 };
 
@@ -79,6 +101,15 @@ class Decoder {
       : In(in), Out(out), Bytes(window), Total(total) {}
 
   InflateResult Run(InflateCodes& codes) {
+    InflateResult r = Blocks(codes);
+    PutBack();
+    return r;
+  }
+
+ private:
+  static constexpr uint32_t WordBits = sizeof(InflateBits) * 8;
+
+  InflateResult Blocks(InflateCodes& codes) {
     for (;;) {
       uint32_t last = Bits(1);
       uint32_t type = Bits(2);
@@ -103,22 +134,55 @@ class Decoder {
     return Ended() && Result == InflateDamaged ? InflateEndedEarly : Result;
   }
 
- private:
-  // Fills the buffer to at least 25 bits, with zero bytes once the input
-  // has ended; Padding counts those, so that using them is found.
+  // Fills the buffer to at least WordBits - 7 bits. Where the block holds a
+  // whole word, it is read at once and as many of its bytes taken as fit;
+  // its bits beyond those stand above Count, where the next fill puts the
+  // same bits again. Nearer the block's end a byte at a time, with zero
+  // bytes once the input has ended; Padding counts those, so that using
+  // them is found.
   void Fill() {
-    while (Count <= 24) {
+    if (static_cast<size_t>(In.End - In.Next) >= sizeof(InflateBits)) {
+      InflateBits word;
+      std::memcpy(&word, In.Next, sizeof word);
+      Buffer |= word << Count;
+      uint32_t taken = (WordBits - 1 - Count) >> 3;
+      In.Next += taken;
+      FromBlock += taken;
+      Count |= WordBits - 8;
+      return;
+    }
+    while (Count < WordBits - 7) {
       uint8_t b = 0;
-      if (!In.Byte(b)) ++Padding;
-      Buffer |= uint32_t{b} << Count;
+      if (In.Next == In.End && (Padding > 0 || !NextBlock())) {
+        ++Padding;
+      } else {
+        b = *In.Next++;
+        ++FromBlock;
+      }
+      Buffer |= InflateBits{b} << Count;
       Count += 8;
     }
+  }
+  bool NextBlock() {
+    if (!In.More()) return false;
+    FromBlock = 0;
+    return In.Next != In.End;
+  }
+  // The whole bytes taken and not used go back to Input, as far as they
+  // came from its present block.
+  void PutBack() {
+    uint32_t unused = Count >> 3;
+    unused = unused > Padding ? unused - Padding : 0;
+    if (unused > FromBlock) unused = FromBlock;
+    In.Next -= unused;
+    Count = 0;
+    Buffer = 0;
   }
   // True when bits beyond the stream's end were taken.
   bool Ended() const { return Padding > 0 && Count < 8 * Padding; }
   uint32_t Bits(uint32_t n) {
     if (Count < n) Fill();
-    uint32_t v = Buffer & ((uint32_t{1} << n) - 1);
+    auto v = static_cast<uint32_t>(Buffer & ((InflateBits{1} << n) - 1));
     Buffer >>= n;
     Count -= n;
     return v;
@@ -126,7 +190,7 @@ class Decoder {
 
   // One symbol of the code, or -1 when the bits name none of its codes.
   int Symbol(const HuffmanCode& h) {
-    if (Count < 15) Fill();
+    if (Count < HuffmanMaxBits) Fill();
     uint16_t fast = h.Fast[Buffer & (HuffmanFastEntries - 1)];
     if (fast != 0) {
       uint32_t length = fast & 15;
@@ -174,13 +238,16 @@ class Decoder {
     if ((length ^ 0xFFFF) != check) return Fail(InflateDamaged);
     if (!Room(length)) return false;
     Produced += length;
-    // The bytes already in the buffer first, then straight from the input.
+    // The bytes already in the buffer first, then straight from the input;
+    // the bits above Count are those bytes again, and go.
     for (; length > 0 && Count >= 8 * (Padding + 1); --length)
       if (!Put(static_cast<uint8_t>(Bits(8)))) return false;
+    if (length == 0) return true;
+    Buffer = 0;
     for (; length > 0; --length) {
-      uint8_t b = 0;
-      if (Padding > 0 || !In.Byte(b)) return Fail(InflateEndedEarly);
-      if (!Put(b)) return false;
+      if (In.Next == In.End && (Padding > 0 || !NextBlock())) return Fail(InflateEndedEarly);
+      ++FromBlock;
+      if (!Put(*In.Next++)) return false;
     }
     return true;
   }
@@ -232,8 +299,120 @@ class Decoder {
     return true;
   }
 
+  // The common case, with the decoder's state in locals, which the window's
+  // stores cannot reach: while the block holds bytes enough for the longest
+  // symbol and the window room for the longest match, neither a block's end
+  // nor a full window can come within a step, so none is looked for. It
+  // stops at the end of the block, at a fault, or where the careful steps
+  // below must take the next symbol.
+  enum Step : uint8_t { CarefulStep, BlockEnd, Stop };
+  Step FastSymbols(const InflateCodes& codes) {
+    if (!InflateFastSteps || Padding > 0) return CarefulStep;
+    InflateBits buffer = Buffer;
+    uint32_t count = Count;
+    uint32_t position = Position;
+    uint32_t produced = Produced;
+    uint32_t fromBlock = FromBlock;
+    const uint8_t* next = In.Next;
+    const uint8_t* const end = In.End;
+    auto refill = [&] {
+      InflateBits word;
+      std::memcpy(&word, next, sizeof word);
+      buffer |= word << count;
+      uint32_t taken = (WordBits - 1 - count) >> 3;
+      next += taken;
+      fromBlock += taken;
+      count |= WordBits - 8;
+    };
+    auto take = [&](uint32_t n) {
+      auto v = static_cast<uint32_t>(buffer & ((InflateBits{1} << n) - 1));
+      buffer >>= n;
+      count -= n;
+      return v;
+    };
+    auto symbol = [&](const HuffmanCode& h) {
+      if (count < HuffmanMaxBits) refill();
+      uint16_t fast = h.Fast[buffer & (HuffmanFastEntries - 1)];
+      if (fast != 0) {
+        take(fast & 15u);
+        return fast >> 4;
+      }
+      int code = 0;
+      int first = 0;
+      int index = 0;
+      for (int length = 1; length <= HuffmanMaxBits; ++length) {
+        code |= static_cast<int>(take(1));
+        int n = h.Count[length];
+        if (code - n < first) return static_cast<int>(h.Symbols[index + (code - first)]);
+        index += n;
+        first = (first + n) << 1;
+        code <<= 1;
+      }
+      return -1;
+    };
+    Step step = CarefulStep;
+    while (static_cast<size_t>(end - next) >= 4 * sizeof(InflateBits) &&
+           position < InflateWindowBytes - 258) {
+      int s = symbol(codes.Literals);
+      if (s < 256) {
+        if (s < 0 || produced == Total) {
+          step = Stop;
+          break;
+        }
+        Bytes.Set(position++, static_cast<uint8_t>(s));
+        ++produced;
+        continue;
+      }
+      if (s == 256) {
+        step = BlockEnd;
+        break;
+      }
+      s -= 257;
+      if (s >= 29) {
+        step = Stop;
+        break;
+      }
+      if (count < 5) refill();
+      uint32_t length = LengthBase[s] + take(LengthExtra[s]);
+      int d = symbol(codes.Distances);
+      if (d < 0 || d >= 30) {
+        step = Stop;
+        break;
+      }
+      if (count < 13) refill();
+      uint32_t distance = DistanceBase[d] + take(DistanceExtra[d]);
+      if (distance > produced || length > Total - produced) {
+        step = Stop;
+        break;
+      }
+      produced += length;
+      uint32_t from = (position - distance) & (InflateWindowBytes - 1);
+      if (from + length < InflateWindowBytes) {
+        Bytes.Repeat(position, from, length);
+        position += length;
+        continue;
+      }
+      for (; length > 0; --length) {
+        Bytes.Set(position++, Bytes.Get(from));
+        from = (from + 1) & (InflateWindowBytes - 1);
+      }
+    }
+    Buffer = buffer;
+    Count = count;
+    Position = position;
+    Produced = produced;
+    FromBlock = fromBlock;
+    In.Next = next;
+    return step;
+  }
+
   bool Compressed(const InflateCodes& codes) {
     for (;;) {
+      Step step = FastSymbols(codes);
+      if (step == BlockEnd) return true;
+      // Every fault the fast steps find is a stream no encoder writes: no
+      // bit they take lies beyond the input's end.
+      if (step == Stop) return Fail(InflateDamaged);
       int symbol = Symbol(codes.Literals);
       if (Ended()) return Fail(InflateEndedEarly);
       if (symbol < 256) {
@@ -275,9 +454,10 @@ class Decoder {
   uint32_t Total;
   uint32_t Produced = 0;
   uint32_t Position = 0;
-  uint32_t Buffer = 0;
+  InflateBits Buffer = 0;
   uint32_t Count = 0;
   uint32_t Padding = 0;
+  uint32_t FromBlock = 0;  // bytes taken from Input's present block
   InflateResult Result = Inflated;
 };
 

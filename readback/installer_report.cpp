@@ -160,11 +160,7 @@ struct MemoryInput {
   const uint8_t* Next;
   const uint8_t* End;
   const uint8_t* Start;
-  bool Byte(uint8_t& b) {
-    if (Next == End) return false;
-    b = *Next++;
-    return true;
-  }
+  bool More() { return false; }
 };
 
 struct ChecksumOutput {

@@ -7,6 +7,8 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,14 +18,21 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// The stream in blocks of Block bytes, as a file is read.
 struct VectorInput {
   const Bytes& Stream;
-  size_t Next = 0;
-  bool Byte(uint8_t& b) {
-    if (Next == Stream.size()) return false;
-    b = Stream[Next++];
+  size_t Block;
+  const uint8_t* Next = nullptr;
+  const uint8_t* End = nullptr;
+  size_t At = 0;  // where the next block begins
+  bool More() {
+    if (At >= Stream.size()) return false;
+    Next = Stream.data() + At;
+    At += std::min(Block, Stream.size() - At);
+    End = Stream.data() + At;
     return true;
   }
+  size_t Read() const { return Next == nullptr ? 0 : static_cast<size_t>(Next - Stream.data()); }
 };
 
 struct VectorOutput {
@@ -43,13 +52,13 @@ struct Decoded {
   size_t Read;
 };
 
-Decoded Decode(const Bytes& stream, uint32_t total) {
+Decoded Decode(const Bytes& stream, uint32_t total, size_t block = SIZE_MAX) {
   static InflateWindow window;
   static InflateCodes codes;
-  VectorInput in{stream};
+  VectorInput in{stream, block};
   VectorOutput out;
   InflateResult r = Inflate(in, window, out, codes, total);
-  return {r, out.Got, in.Next};
+  return {r, out.Got, in.Read()};
 }
 
 Bytes Libdeflate(const Bytes& data, int level) {
@@ -134,6 +143,32 @@ TEST(Inflate, EveryEncodersStreamDecodesToItsBytes) {
       EXPECT_EQ(d.Result, Inflated) << s.Name << ", " << how;
       EXPECT_TRUE(d.Got == s.Data) << s.Name << ", " << how << ": " << d.Got.size() << " bytes";
       EXPECT_EQ(d.Read, stream.size()) << s.Name << ", " << how;
+    }
+  }
+}
+
+// The input comes in blocks, as the file is read: a word read at once
+// never reaches past a block's end, the bytes straddling two blocks and the
+// stored blocks read straight from the input decode alike. The bytes behind
+// the stream stay unread as far as they lie in the last block read; those
+// read before it can only be fewer than a word.
+TEST(Inflate, InputInBlocksOfAnySizeDecodesAlike) {
+  Bytes data = Text(90000);
+  Bytes noise = Noise(5000, 9);
+  data.insert(data.end(), noise.begin(), noise.end());
+  for (int level : {0, 1, 12}) {
+    Bytes stream = Libdeflate(data, level);
+    size_t streams = stream.size();
+    stream.insert(stream.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    for (size_t block : {1, 2, 3, 7, 8, 9, 2048}) {
+      Decoded d = Decode(stream, static_cast<uint32_t>(data.size()), block);
+      EXPECT_EQ(d.Result, Inflated) << "level " << level << ", blocks of " << block;
+      EXPECT_TRUE(d.Got == data) << "level " << level << ", blocks of " << block;
+      EXPECT_GE(d.Read, streams) << "level " << level << ", blocks of " << block;
+      EXPECT_LT(d.Read, streams + sizeof(InflateBits)) << "level " << level << ", blocks of " << block;
+      Bytes cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(streams / 2));
+      EXPECT_EQ(Decode(cut, static_cast<uint32_t>(data.size()), block).Result, InflateEndedEarly)
+          << "level " << level << ", blocks of " << block;
     }
   }
 }
