@@ -28,13 +28,7 @@ void WriteAll(int fd, const char* s, int n) {
   struct sigaction ignore = {}, before;
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &before);
-  while (n > 0) {
-    ssize_t done = write(fd, s, static_cast<size_t>(n));
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) break;
-    s += done;
-    n -= static_cast<int>(done);
-  }
+  WriteWhole(fd, s, static_cast<size_t>(n));
   sigaction(SIGPIPE, &before, nullptr);
 }
 
@@ -52,6 +46,26 @@ MessageLine Framed(const MessageLine& line) {
 }
 
 }  // namespace
+
+bool WriteWhole(int fd, const char* text, size_t n) {
+  while (n > 0) {
+    ssize_t done = write(fd, text, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done == 0) errno = ENOSPC;
+    if (done <= 0) return false;
+    text += done;
+    n -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+int AnsweredOnStandardOutput(const char* name, bool written) {
+  if (written) return 0;
+  MessageLine line;
+  line.Add(name).Add(": cannot write standard output: ").Add(std::strerror(errno)).Add("\n");
+  WriteWhole(STDERR_FILENO, line.Chars(), static_cast<size_t>(line.Size()));
+  return 1;
+}
 
 void GuardStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

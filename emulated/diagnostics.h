@@ -5,9 +5,21 @@
 // screen.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/message_line.h"
 
 namespace qvx {
+
+// Writes all n bytes to fd, again after an interrupted write. False, errno
+// set (ENOSPC when the host took nothing), when fd takes not all of them.
+bool WriteWhole(int fd, const char* text, size_t n);
+
+// How an option's answer on standard output ended: 0 when written; else the
+// line "NAME: cannot write standard output: REASON" on standard error and
+// 1, so that an answer a full disk or a closed pipe took is never lost
+// unseen. errno holds the reason of the failed write.
+int AnsweredOnStandardOutput(const char* name, bool written);
 
 // Opens /dev/null onto each of the three standard descriptors that is closed,
 // so that nothing opened later takes one of their numbers and receives what

@@ -59,31 +59,8 @@ constexpr char HelpBody[] =
     "--target exits as a run without arguments, and with 3 (or the code of the\n"
     "host's error) for a DIR it refuses before writing anything.\n";
 
-// False, errno set, when fd takes not all of the text.
-bool Write(int fd, const char* text, size_t length) {
-  while (length > 0) {
-    ssize_t done = write(fd, text, length);
-    if (done < 0 && errno == EINTR) continue;
-    if (done == 0) errno = ENOSPC;
-    if (done <= 0) return false;
-    text += done;
-    length -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
 bool Write(int fd, const MessageLine& line) {
-  return Write(fd, line.Chars(), static_cast<size_t>(line.Size()));
-}
-
-// An answer that standard output did not take (a full disk, a closed pipe)
-// is said on standard error, with exit code 1, never lost unseen.
-int Answered(const char* name, bool written) {
-  if (written) return 0;
-  MessageLine line;
-  line.Add(name).Add(": cannot write standard output: ").Add(std::strerror(errno)).Add("\n");
-  Write(STDERR_FILENO, line);
-  return 1;
+  return WriteWhole(fd, line.Chars(), static_cast<size_t>(line.Size()));
 }
 
 const char* BaseName(const char* path) {
@@ -112,7 +89,7 @@ int Version(const char* name) {
     AddText(line.Add("package released by "), releaser).Add(" on ");
     AddText(AddText(line, release.ReleaseDate).Add(" at "), release.ReleaseTime).Add("\n");
   }
-  return Answered(name, Write(STDOUT_FILENO, line));
+  return AnsweredOnStandardOutput(name, Write(STDOUT_FILENO, line));
 }
 
 bool Is(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
@@ -145,8 +122,8 @@ int AnswerInstallerOptions(int argc, char** argv) {
   if (argc > 2) return Usage(name, "one option at a time; one too many:", argv[2]);
 
   if (Is(option, "--help") || Is(option, "-h")) {
-    return Answered(name, Write(STDOUT_FILENO, MessageLine().Add("Usage: ").Add(name)) &&
-                              Write(STDOUT_FILENO, HelpBody, sizeof HelpBody - 1));
+    return AnsweredOnStandardOutput(name, Write(STDOUT_FILENO, MessageLine().Add("Usage: ").Add(name)) &&
+                                              WriteWhole(STDOUT_FILENO, HelpBody, sizeof HelpBody - 1));
   }
   if (Is(option, "--version")) return Version(name);
   // The report reads the program's own file, whatever name it was started

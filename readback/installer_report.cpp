@@ -460,9 +460,8 @@ namespace {
 // the report itself did not all go out.
 int Reported(int code, const ReportSetting& setting) {
   if (LostWrite == 0) return code;
-  int error = LostWrite;
-  LostWrite = 0;
-  Say(setting.Err, "%s: cannot write standard output: %s", setting.Program, std::strerror(error));
+  Say(setting.Err, "%s: cannot write standard output: %s", setting.Program, std::strerror(LostWrite));
+  // A line that the error descriptor did not take either is not waited on.
   LostWrite = 0;
   return 1;
 }

@@ -21,6 +21,7 @@
 #include "emulated/failure_notes.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
+#include "tests/support/child_report.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_disk.h"
 #include "tests/support/test_machine.h"
@@ -67,6 +68,8 @@ namespace qvx {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ChildReport;
+using testing::HostSize;
 
 std::string Pattern(size_t n, unsigned seed) {
   std::string s(n, '\0');
@@ -77,24 +80,6 @@ std::string Pattern(size_t n, unsigned seed) {
   }
   return s;
 }
-
-uint64_t HostSize(const std::string& path) {
-  std::error_code ec;
-  uint64_t n = fs::file_size(path, ec);
-  return ec ? 0 : n;
-}
-
-// What a check in a child process found wrong; the exit code says whether.
-struct Report {
-  std::string Text;
-  void Expect(bool ok, const std::string& what) {
-    if (!ok) Text += what + "\n";
-  }
-  int Code() const {
-    std::fputs(Text.c_str(), stderr);
-    return Text.empty() ? 0 : 1;
-  }
-};
 
 constexpr int64_t RecordBlock = 2048;
 constexpr CallSite WriteSite = {0x0203, 5};
@@ -118,7 +103,7 @@ class HeldBackFaults : public ::testing::Test {
 // or for good.
 TEST_F(HeldBackFaults, AFailedWriteLeavesACleanPrefixAndStopsAtTheWriteCall) {
   OnDisk(64 << 20, [](const std::string& dir) {
-    Report r;
+    ChildReport r;
     int n = 0;
     for (int64_t size : {int64_t{1000100}, int64_t{3} << 20}) {
       for (bool text : {true, false}) {
@@ -162,19 +147,18 @@ TEST_F(HeldBackFaults, AFailedWriteLeavesACleanPrefixAndStopsAtTheWriteCall) {
           if (!first) {
             atClose = PendingIoError != 0;
             first = PendingIoError;
-            r.Expect(StopSite(CloseSite).Place == WriteSite.Place,
-                     what + ": a stop at the close names the write call");
+            r.True(StopSite(CloseSite).Place == WriteSite.Place,
+                   what + ": a stop at the close names the write call");
           }
           TakeIoResult();
           Planned = Fault{};
           std::string disk = testing::ReadHostFile(dir + "/" + name);
-          r.Expect(first == WriteFault,
-                   what + ": the failure is a write fault, got " + std::to_string(first));
-          r.Expect(!later, what + ": every write after the failure fails too");
-          r.Expect(disk.size() <= 1000000, what + ": nothing from the failing byte on is on disk, " +
-                                               std::to_string(disk.size()) + " bytes are");
-          r.Expect(bytes.compare(0, disk.size(), disk) == 0, what + ": the disk holds a clean prefix");
-          r.Expect(atClose == (size < (1 << 20)), what + ": the failure shows when the bytes go out");
+          r.True(first == WriteFault, what + ": the failure is a write fault, got " + std::to_string(first));
+          r.True(!later, what + ": every write after the failure fails too");
+          r.True(disk.size() <= 1000000, what + ": nothing from the failing byte on is on disk, " +
+                                             std::to_string(disk.size()) + " bytes are");
+          r.True(bytes.compare(0, disk.size(), disk) == 0, what + ": the disk holds a clean prefix");
+          r.True(atClose == (size < (1 << 20)), what + ": the failure shows when the bytes go out");
           fs::remove(dir + "/" + name);
         }
       }
@@ -188,7 +172,7 @@ TEST_F(HeldBackFaults, AFailedWriteLeavesACleanPrefixAndStopsAtTheWriteCall) {
 // the disk, and the write that finds no room stops with 101 itself.
 TEST_F(HeldBackFaults, ReservedRoomHoldsWhileOthersFillTheDisk) {
   OnDisk(24 << 20, [](const std::string& dir) {
-    Report r;
+    ChildReport r;
     std::string bytes = Pattern(16 << 20, 9);
     RecordFile f;
     CreateRecordFile(f, "MINE.BIN", 1);
@@ -199,7 +183,7 @@ TEST_F(HeldBackFaults, ReservedRoomHoldsWhileOthersFillTheDisk) {
       failure = TakeIoResult();
       if (!failure) accepted += RecordBlock;
       if (accepted == 512 << 10) {
-        r.Expect(HostSize(dir + "/MINE.BIN") == 0, "half a transfer is held back");
+        r.True(HostSize(dir + "/MINE.BIN") == 0, "half a transfer is held back");
         // The other writer takes every block left.
         int other = open((dir + "/OTHER.BIN").c_str(), O_WRONLY | O_CREAT, 0666);
         std::string block(1 << 16, 'o');
@@ -212,13 +196,13 @@ TEST_F(HeldBackFaults, ReservedRoomHoldsWhileOthersFillTheDisk) {
     }
     CloseFile(f);
     uint16_t atClose = TakeIoResult();
-    r.Expect(failure == ShortWrite, "a write finds the disk full: " + std::to_string(failure));
-    r.Expect(atClose == 0, "the close writes out what was held back: " + std::to_string(atClose));
+    r.True(failure == ShortWrite, "a write finds the disk full: " + std::to_string(failure));
+    r.True(atClose == 0, "the close writes out what was held back: " + std::to_string(atClose));
     std::string disk = testing::ReadHostFile(dir + "/MINE.BIN");
-    r.Expect(static_cast<int64_t>(disk.size()) >= accepted,
-             "every accepted write is on disk: " + std::to_string(disk.size()) + " of " +
-                 std::to_string(accepted));
-    r.Expect(bytes.compare(0, disk.size(), disk) == 0, "the disk holds a clean prefix");
+    r.True(static_cast<int64_t>(disk.size()) >= accepted,
+           "every accepted write is on disk: " + std::to_string(disk.size()) + " of " +
+               std::to_string(accepted));
+    r.True(bytes.compare(0, disk.size(), disk) == 0, "the disk holds a clean prefix");
     return r.Code();
   });
 }

@@ -33,6 +33,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
+#include "tests/support/child_report.h"
 #include "tests/support/scratch_disk.h"
 #include "tests/support/test_machine.h"
 
@@ -40,6 +41,8 @@ namespace qvx {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ChildReport;
+using testing::HostSize;
 using testing::OnScratchDisk;
 
 std::string Pattern(size_t n, uint32_t seed) {
@@ -53,29 +56,6 @@ std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-uint64_t HostSize(const std::string& path) {
-  std::error_code ec;
-  uint64_t n = fs::file_size(path, ec);
-  return ec ? 0 : n;
-}
-
-// What went wrong, as a check in a child process reports it.
-struct Report {
-  std::ostringstream Text;
-  template <typename A, typename B>
-  void Same(const A& got, const B& want, const std::string& what) {
-    if (!(got == want)) Text << what << ": got " << got << ", want " << want << "\n";
-  }
-  void True(bool ok, const std::string& what) {
-    if (!ok) Text << what << "\n";
-  }
-  // For a child's exit: 0 when nothing went wrong.
-  int Code() {
-    std::fputs(Text.str().c_str(), stderr);
-    return Text.str().empty() ? 0 : 1;
-  }
-};
 
 class HostTransfers : public ::testing::Test {
  protected:
@@ -111,7 +91,7 @@ class HostTransfers : public ::testing::Test {
 // larger than a transfer, against what a file on the host would answer.
 TEST_F(HostTransfers, RecordCallsAnswerAsTheHostWould) {
   OnDisk(64 << 20, [](const std::string& dir) {
-    Report r;
+    ChildReport r;
     std::mt19937 random(14);
     for (uint16_t size : {uint16_t{1}, uint16_t{2}}) {
       std::string model;
@@ -181,7 +161,7 @@ TEST_F(HostTransfers, RecordCallsAnswerAsTheHostWould) {
 // opened or created; until then the layer answers for them.
 TEST_F(HostTransfers, HeldBackBytesGoOutAtTheCloseAndBeforeTheNextFile) {
   OnlyOnDisk(64 << 20, "", [](const std::string& dir) {
-    Report r;
+    ChildReport r;
     std::string bytes = Pattern(6144, 1);
     RecordFile f;
     CreateRecordFile(f, "FIRST.BIN", 1);
@@ -248,7 +228,7 @@ TEST_F(HostTransfers, EveryWayOutWritesOutWhatIsHeldBack) {
        0},
   };
   OnDisk(64 << 20, [](const std::string& dir) {
-    Report r;
+    ChildReport r;
     std::string bytes = Pattern(5000, 2);
     std::ofstream(dir + "/SIZES.BAT") << "#!/bin/sh\nstat -c %s RECORDS.BIN TEXT.TXT > SIZES.TXT\n";
     fs::permissions(dir + "/SIZES.BAT", fs::perms::owner_all);
@@ -350,7 +330,7 @@ Fill FillWithHostWrites(const std::string& path, const std::string& bytes, bool 
 
 // Runs the same fill as host writes and as file calls and compares: the
 // failing call, its code and the bytes on disk.
-void CompareFills(Report& r, const std::string& dir, const std::string& bytes, bool text,
+void CompareFills(ChildReport& r, const std::string& dir, const std::string& bytes, bool text,
                   const std::string& what) {
   Fill want = FillWithHostWrites(dir + "/REFERENCE.BIN", bytes, text);
   fs::remove(dir + "/REFERENCE.BIN");
@@ -369,7 +349,7 @@ void CompareFills(Report& r, const std::string& dir, const std::string& bytes, b
 // archive does before the files are written).
 TEST_F(HostTransfers, AFullDiskStopsTheSameCallWithTheSameBytes) {
   OnlyOnDisk(24 << 20, "", [](const std::string& dir) {
-    Report r;
+    ChildReport r;
     std::string bytes = Pattern(32 << 20, 3);
     for (bool text : {false, true}) CompareFills(r, dir, bytes, text, "an empty disk");
     Fill first = FillWithCalls(dir, "FIRST.BIN", bytes.substr(0, 9 << 20), false);
@@ -381,7 +361,7 @@ TEST_F(HostTransfers, AFullDiskStopsTheSameCallWithTheSameBytes) {
 
 TEST_F(HostTransfers, TheFileSizeLimitStopsTheSameCallWithTheSameBytes) {
   OnDisk(64 << 20, [](const std::string& dir) {
-    Report r;
+    ChildReport r;
     rlimit limit{(5 << 20) + 1000, RLIM_INFINITY};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
     signal(SIGXFSZ, SIG_IGN);
@@ -395,7 +375,7 @@ TEST_F(HostTransfers, TheFileSizeLimitStopsTheSameCallWithTheSameBytes) {
 TEST_F(HostTransfers, AQuotaStopsTheSameCallWithTheSameBytes) {
   if (geteuid() != 0) GTEST_SKIP() << "setting a quota needs root";
   OnlyOnDisk(64 << 20, "usrquota", [](const std::string& dir) {
-    Report r;
+    ChildReport r;
     constexpr uid_t User = 4242;
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     struct if_dqblk limit = {};
@@ -506,7 +486,7 @@ TEST_F(HostTransfers, TwoHandlesOnOneFileSeeEachOther) {
 // and on past the end of what is read.
 TEST_F(HostTransfers, CopyCharsMovesWhatTheByteLoopWould) {
   OnDisk(64 << 20, [](const std::string& dir) {
-    Report r;
+    ChildReport r;
     std::string archive = Pattern((3 << 20) + 999, 8);
     std::ofstream(dir + "/ONE.ARC", std::ios::binary) << archive;
     std::ofstream(dir + "/TWO.ARC", std::ios::binary) << archive;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "emulated/diagnostics.h"
 #include "platform/message_line.h"
 
 namespace qvx::info {
@@ -38,27 +39,8 @@ constexpr char Help[] =
     "operation; 255 Ctrl-Break. With an option: 0, 1 when the answer cannot be\n"
     "written, or 2 for a wrong one.\n";
 
-// False, errno set, when fd takes not all of the text.
-bool Write(int fd, const char* text, size_t length) {
-  while (length > 0) {
-    ssize_t done = write(fd, text, length);
-    if (done < 0 && errno == EINTR) continue;
-    if (done == 0) errno = ENOSPC;
-    if (done <= 0) return false;
-    text += done;
-    length -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
-// An answer that standard output did not take (a full disk, a closed pipe)
-// is said on standard error, with exit code 1, never lost unseen.
 int Answer(const char* text, size_t length) {
-  if (Write(STDOUT_FILENO, text, length)) return 0;
-  MessageLine line;
-  line.Add("qvx-info: cannot write standard output: ").Add(std::strerror(errno)).Add("\n");
-  Write(STDERR_FILENO, line.Chars(), static_cast<size_t>(line.Size()));
-  return 1;
+  return AnsweredOnStandardOutput("qvx-info", WriteWhole(STDOUT_FILENO, text, length));
 }
 
 bool Is(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
@@ -80,7 +62,7 @@ int AnswerViewerOptions(int argc, char** argv) {
   else
     wrong.Add("qvx-info: unexpected argument '").Add(option).Add("'; the viewer shows its own folder");
   wrong.Add("\nTry 'qvx-info --help'.\n");
-  Write(STDERR_FILENO, wrong.Chars(), static_cast<size_t>(wrong.Size()));
+  WriteWhole(STDERR_FILENO, wrong.Chars(), static_cast<size_t>(wrong.Size()));
   return 2;
 }
 
