@@ -1,8 +1,8 @@
 // A DOS program for the DOS tests: the payload's CRC-32 taken in the copy
 // block against the same bytes' CRC taken in the program's own memory, for
-// every start and length around a step of the block's CRC, for the whole
-// block, and continued from one call to the next; then all again in a block
-// made anew. Exit code 0 when every one agrees, 1 when one differs (its
+// every start and length around a few steps of the block's CRC, for the
+// whole block, and continued from one call to the next; then all again in a
+// block made anew. Exit code 0 when every one agrees, 1 when one differs (its
 // start, length and both CRCs on standard output), 2 when DOS gives no block.
 #include <cstdint>
 
@@ -26,12 +26,21 @@ uint16_t FillChunk(uint32_t at, uint32_t count) {
   return n;
 }
 
-void FillBlock(uint16_t bytes) {
-  for (uint32_t at = 0; at < bytes;) {
-    uint16_t n = FillChunk(at, bytes - at);
+// The pattern's bytes from at into the block, count of them.
+void FillBlock(uint32_t at, uint32_t count) {
+  while (count > 0) {
+    uint16_t n = FillChunk(at, count);
     qvx::dos::CopyIntoTransferBuffer(static_cast<uint16_t>(at), Chunk, n);
     at += n;
+    count -= n;
   }
+}
+
+// The CRC in the block, which changes the bytes it took, so they are put
+// there first.
+uint32_t InBlock(uint32_t crc, uint32_t at, uint32_t count) {
+  FillBlock(at, count);
+  return qvx::PayloadCrcOfCopyBlock(crc, static_cast<int32_t>(at), static_cast<int32_t>(count));
 }
 
 uint32_t InOwnMemory(uint32_t crc, uint32_t at, uint32_t count) {
@@ -67,21 +76,19 @@ const uint32_t Registers[] = {0, 0x12345678};
 void CheckBlock() {
   uint16_t bytes = qvx::dos::TransferBufferBytes();
   if (bytes == 0) qvx::EndProgram(2);
-  FillBlock(bytes);
-  // Every start within two steps, every length up to two and a half, from
-  // the starting register and from another.
-  for (uint32_t at = 0; at < 33; ++at)
+  // Every start within two steps, every length up to five, from the
+  // starting register and from another.
+  for (uint32_t at = 0; at < 17; ++at)
     for (uint32_t count = 0; count < 41; ++count)
-      for (uint32_t crc : Registers)
-        Expect(qvx::PayloadCrcOfCopyBlock(crc, static_cast<int32_t>(at), static_cast<int32_t>(count)),
-               InOwnMemory(crc, at, count), at, count);
+      for (uint32_t crc : Registers) Expect(InBlock(crc, at, count), InOwnMemory(crc, at, count), at, count);
   // The whole block and its end, and one CRC taken in three calls.
   uint32_t whole = InOwnMemory(0, 0, bytes);
-  Expect(qvx::PayloadCrcOfCopyBlock(0, 0, bytes), whole, 0, bytes);
-  Expect(qvx::PayloadCrcOfCopyBlock(0, 5, bytes - 5), InOwnMemory(0, 5, bytes - 5U), 5, bytes - 5U);
+  Expect(InBlock(0, 0, bytes), whole, 0, bytes);
+  Expect(InBlock(0, 5, bytes - 5U), InOwnMemory(0, 5, bytes - 5U), 5, bytes - 5U);
+  FillBlock(0, bytes);
   uint32_t crc = qvx::PayloadCrcOfCopyBlock(0, 0, 1001);
-  crc = qvx::PayloadCrcOfCopyBlock(crc, 1001, 16);
-  crc = qvx::PayloadCrcOfCopyBlock(crc, 1017, bytes - 1017);
+  crc = qvx::PayloadCrcOfCopyBlock(crc, 1001, 8);
+  crc = qvx::PayloadCrcOfCopyBlock(crc, 1009, bytes - 1009);
   Expect(crc, whole, 1001, bytes);
 }
 
