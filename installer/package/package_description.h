@@ -35,7 +35,10 @@ enum EntryKind : uint8_t { DirectoryKind = 0, FileKind = 1 };
 // the temp archive. The CRC-32 is that of the files' bytes either way.
 enum PayloadForm : uint8_t { RawPayload = 0, DeflatePayload = 1 };
 
+// Both records are set up member by member, for the reason platform/files.h
+// gives for its files.
 struct PackageEntry {
+  PackageEntry() {}
   Text<ItemNameCapacity> ItemName;
   int32_t DataOffset = 0;  // written by the build; the installer never reads it
   int32_t DataSize = 0;
@@ -43,6 +46,7 @@ struct PackageEntry {
 };
 
 struct ReleaseInfoRecord {
+  ReleaseInfoRecord() {}
   Text<ReleaserCapacity> ReleaserName;  // scrambled (package_rules.h)
   Text<TimeCapacity> ReleaseTime;
   Text<DateCapacity> ReleaseDate;
