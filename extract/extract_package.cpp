@@ -78,7 +78,7 @@ void EnterDirectory(const String& destination, const PackageEntry& row) {
 
 }  // namespace
 
-void ExtractPackage(String destination) {
+void ExtractPackage(const String& destination) {
   BeginProgress();
 
   // Named without a path, the archive lies in the directory current at the

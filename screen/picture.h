@@ -24,7 +24,7 @@ void DrawStageMarker(uint8_t column, uint8_t row, uint8_t colour, uint8_t backgr
   DrawStageMarker(StageMarkers[stage].Column, StageMarkers[stage].Row, colour, MarkerBackground);
 }
 // The message at the cursor, the first letter of each word in colour + 8.
-void WriteWithBrightInitials(String message, uint8_t colour);
+void WriteWithBrightInitials(const char* message, uint8_t colour);
 void ReadCursorPosition(uint8_t& column, uint8_t& row);
 void PlaceCursor(uint8_t column, uint8_t row);
 void SetTextColours(uint8_t foreground, uint8_t background);
