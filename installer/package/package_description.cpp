@@ -8,8 +8,7 @@ namespace {
 
 template <int N>
 void DecodeText(const uint8_t* bytes, Text<N>& out) {
-  int length = bytes[0] > N ? N : bytes[0];
-  out.Assign(bytes + 1, length);
+  out.Assign(bytes + 1, StoredTextLength(bytes, N));
 }
 
 // Writes the length byte, the characters and zeros behind them.

@@ -92,6 +92,11 @@ uint32_t StoredPayloadCrc();
 PayloadForm StoredPayloadForm();
 
 // The byte layout, shared with qvx-pack.
+// The characters of the text stored at bytes: its length byte, and no more
+// than the text's capacity whatever that byte says.
+constexpr int StoredTextLength(const uint8_t* bytes, int capacity) {
+  return bytes[0] > capacity ? capacity : bytes[0];
+}
 PackageEntry DecodeEntry(const uint8_t* bytes);
 void EncodeEntry(const PackageEntry& entry, uint8_t* bytes);
 ReleaseInfoRecord DecodeReleaseInfo(const uint8_t* bytes);
