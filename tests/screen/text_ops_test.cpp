@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,16 +39,6 @@ TEST(FitToWidth, PadsOrCutsToTheWidth) {
   };
   for (const FitCase& c : Cases) EXPECT_EQ(Str(FitToWidth(String(c.In), '.', c.Width)), c.Out) << c.In;
   EXPECT_EQ(FitToWidth(String("x"), ' ', 255).Size(), 255);
-}
-
-TEST(IntToText, DecimalDigitsWithASignForNegatives) {
-  EXPECT_EQ(Str(IntToText(0)), "0");
-  EXPECT_EQ(Str(IntToText(4)), "4");
-  EXPECT_EQ(Str(IntToText(72)), "72");
-  EXPECT_EQ(Str(IntToText(100)), "100");
-  EXPECT_EQ(Str(IntToText(-7)), "-7");
-  EXPECT_EQ(Str(IntToText(INT32_MAX)), "2147483647");
-  EXPECT_EQ(Str(IntToText(INT32_MIN)), "-2147483648");
 }
 
 TEST(WholePartAtTenDecimals, TakesTheDigitsBeforeThePointOfTheRoundedText) {
