@@ -4,13 +4,6 @@
 
 namespace qvx {
 
-String FitToWidth(const String& text, uint8_t fill, int width) {
-  String fitted = text;
-  while (fitted.Size() < width && fitted.Size() < fitted.Capacity()) fitted.Append(fill);
-  fitted.Cut(width);
-  return fitted;
-}
-
 // printf's rounding to ten decimals moves the whole part only when the
 // fraction is at least 1 - 5e-11, which no double hits exactly; the fraction
 // is worked out in whole numbers from the double's bits, so no floating-point

@@ -27,20 +27,6 @@ TEST(UpperCopy, RaisesOnlyAToZ) {
   EXPECT_EQ(UpperCopy(Text<5>()).Size(), 0);
 }
 
-struct FitCase {
-  const char* In;
-  int Width;
-  const char* Out;
-};
-
-TEST(FitToWidth, PadsOrCutsToTheWidth) {
-  constexpr FitCase Cases[] = {
-      {"", 4, "...."}, {"ab", 4, "ab.."}, {"abcd", 4, "abcd"}, {"abcdef", 4, "abcd"}, {"abc", 0, ""},
-  };
-  for (const FitCase& c : Cases) EXPECT_EQ(Str(FitToWidth(String(c.In), '.', c.Width)), c.Out) << c.In;
-  EXPECT_EQ(FitToWidth(String("x"), ' ', 255).Size(), 255);
-}
-
 TEST(WholePartAtTenDecimals, TakesTheDigitsBeforeThePointOfTheRoundedText) {
   EXPECT_EQ(WholePartAtTenDecimals(1.0), 1);
   EXPECT_EQ(WholePartAtTenDecimals(2.75), 2);
