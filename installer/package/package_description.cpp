@@ -21,11 +21,6 @@ void EncodeText(const Text<N>& text, uint8_t* bytes) {
 
 }  // namespace
 
-int32_t DecodeInt32(const uint8_t* b) {
-  uint32_t v = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
-  return static_cast<int32_t>(v);
-}
-
 void EncodeInt32(int32_t value, uint8_t* b) {
   auto v = static_cast<uint32_t>(value);
   for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));

@@ -75,11 +75,14 @@ inline constexpr uint8_t PackageSignature[SignatureBytes] = {
   'Q', 'V', 'X', '-', 'P', 'A', 'C', 'K', 'A', 'G', 'E', 0xB0, 0xB1, 0xB2, 0xDB, 0x1A};
 // clang-format on
 
-// The block of this program.
-const PackageBlock& Package();
+// The block of this program, defined where no optimisation across files can
+// see its bytes (package_block.cpp); the readers reach it by its address, not
+// through a call.
+extern PackageBlock ProgramPackageBlock;
+inline const PackageBlock& Package() { return ProgramPackageBlock; }
 // The same block, writable: tests set a table of their own here. The
 // installer never writes it.
-PackageBlock& PackageForTests();
+inline PackageBlock& PackageForTests() { return ProgramPackageBlock; }
 
 // Row n of the table, 1 to 18.
 PackageEntry PackageRow(int n);
@@ -101,7 +104,11 @@ PackageEntry DecodeEntry(const uint8_t* bytes);
 void EncodeEntry(const PackageEntry& entry, uint8_t* bytes);
 ReleaseInfoRecord DecodeReleaseInfo(const uint8_t* bytes);
 void EncodeReleaseInfo(const ReleaseInfoRecord& info, uint8_t* bytes);
-int32_t DecodeInt32(const uint8_t* bytes);
+// Inline: on a little-endian machine the four bytes are one load.
+[[gnu::always_inline]] inline int32_t DecodeInt32(const uint8_t* b) {
+  uint32_t v = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+  return static_cast<int32_t>(v);
+}
 void EncodeInt32(int32_t value, uint8_t* bytes);
 
 }  // namespace qvx
