@@ -68,11 +68,12 @@ void EnterDirectory(const String& destination, const PackageEntry& row) {
   CheckIo({Unit, BackToDestination});
   // Any entry of that name counts, an ordinary file too; changing into a file
   // then fails with path not found.
-  if (FindEntry(row.ItemName) != 0) {
-    MakeDirectory(row.ItemName);
+  String name = row.ItemName;
+  if (FindEntry(name) != 0) {
+    MakeDirectory(name);
     CheckIo({Unit, MakeItemDirectory});
   }
-  ChangeDirectory(row.ItemName);
+  ChangeDirectory(name);
   CheckIo({Unit, EnterItemDirectory});
 }
 

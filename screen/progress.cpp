@@ -65,7 +65,7 @@ void FinishProgress() {
   WritePercentage(100);
 
   ScrollMessageLines();
-  MessageLines[MessageSlots - 1] = FinalMessage;
+  MessageLines[MessageSlots - 1].Assign(FinalMessage);
   NextLineSlot = MessageSlots;
   ClearMessageWindow();
   RedrawMessageWindow();
