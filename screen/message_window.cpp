@@ -9,7 +9,7 @@
 namespace qvx {
 
 Text<MessageLineCapacity> MessageLines[MessageSlots];
-int NextLineSlot = 1;
+uint8_t NextLineSlot = 1;
 
 namespace {
 
