@@ -55,7 +55,7 @@ void ShowEntryLine(const PackageEntry& row, const String& destination) {
 
   // A row of another kind composes no line; its slot keeps its earlier text.
   if (row.Kind == FileKind || row.Kind == DirectoryKind) {
-    Text<MessageLineCapacity> line;
+    Text<MessageLineCapacity>& line = MessageLines[NextLineSlot - 1];
     if (row.Kind == FileKind) {
       line = shown_directory;
       line.Append(row.ItemName);
@@ -64,7 +64,6 @@ void ShowEntryLine(const PackageEntry& row, const String& destination) {
       line.Append('\\');
     }
     while (line.Size() < StoredLineLength) line.Append(' ');
-    MessageLines[NextLineSlot - 1] = line;
   }
   RedrawMessageWindow();
 
