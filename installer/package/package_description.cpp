@@ -29,17 +29,17 @@ void EncodeInt32(int32_t value, uint8_t* b) {
 PackageEntry DecodeEntry(const uint8_t* bytes) {
   PackageEntry e;
   DecodeText(bytes, e.ItemName);
-  e.DataOffset = DecodeInt32(bytes + ItemNameBytes);
-  e.DataSize = DecodeInt32(bytes + ItemNameBytes + 4);
-  e.Kind = bytes[ItemNameBytes + 8];
+  e.DataOffset = DecodeInt32(bytes + DataOffsetAt);
+  e.DataSize = DecodeInt32(bytes + DataSizeAt);
+  e.Kind = bytes[KindAt];
   return e;
 }
 
 void EncodeEntry(const PackageEntry& e, uint8_t* bytes) {
   EncodeText(e.ItemName, bytes);
-  EncodeInt32(e.DataOffset, bytes + ItemNameBytes);
-  EncodeInt32(e.DataSize, bytes + ItemNameBytes + 4);
-  bytes[ItemNameBytes + 8] = e.Kind;
+  EncodeInt32(e.DataOffset, bytes + DataOffsetAt);
+  EncodeInt32(e.DataSize, bytes + DataSizeAt);
+  bytes[KindAt] = e.Kind;
 }
 
 ReleaseInfoRecord DecodeReleaseInfo(const uint8_t* bytes) {
@@ -57,6 +57,8 @@ void EncodeReleaseInfo(const ReleaseInfoRecord& info, uint8_t* bytes) {
 }
 
 PackageEntry PackageRow(int n) { return DecodeEntry(Package().Table[n - 1]); }
+int32_t PackageRowDataSize(int n) { return DecodeInt32(Package().Table[n - 1] + DataSizeAt); }
+uint8_t PackageRowKind(int n) { return Package().Table[n - 1][KindAt]; }
 ReleaseInfoRecord ReleaseInfo() { return DecodeReleaseInfo(Package().Release); }
 const uint8_t* ScreenPicture() { return Package().ScreenPicture; }
 int32_t PayloadOffset() { return DecodeInt32(Package().PayloadOffset); }

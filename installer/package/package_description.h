@@ -21,7 +21,10 @@ constexpr int TimeCapacity = 5;
 constexpr int DateCapacity = 8;
 
 constexpr int ItemNameBytes = 1 + ItemNameCapacity;  // a length byte and the characters
-constexpr int PackageEntryBytes = ItemNameBytes + 4 + 4 + 1;
+constexpr int DataOffsetAt = ItemNameBytes;          // in a row
+constexpr int DataSizeAt = DataOffsetAt + 4;
+constexpr int KindAt = DataSizeAt + 4;
+constexpr int PackageEntryBytes = KindAt + 1;
 constexpr int ReleaseTimeAt = 1 + ReleaserCapacity;  // in the release information
 constexpr int ReleaseDateAt = ReleaseTimeAt + 1 + TimeCapacity;
 constexpr int ReleaseInfoBytes = ReleaseDateAt + 1 + DateCapacity;
@@ -84,8 +87,10 @@ inline const PackageBlock& Package() { return ProgramPackageBlock; }
 // installer never writes it.
 inline PackageBlock& PackageForTests() { return ProgramPackageBlock; }
 
-// Row n of the table, 1 to 18.
+// Row n of the table, 1 to 18; its size and kind alone, read without its name.
 PackageEntry PackageRow(int n);
+int32_t PackageRowDataSize(int n);
+uint8_t PackageRowKind(int n);
 ReleaseInfoRecord ReleaseInfo();
 const uint8_t* ScreenPicture();
 int32_t PayloadOffset();
