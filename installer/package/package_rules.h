@@ -47,9 +47,10 @@ constexpr bool IsWidenedName(const Text<N>& name) {
 }
 
 template <int N>
-constexpr Text<N> ConvertedName(Text<N> name) {
-  if (!name.Empty()) name[name.Size() - 1] = ConvertedMark;
-  return name;
+constexpr Text<N> ConvertedName(const Text<N>& name) {
+  Text<N> converted = name;
+  if (!converted.Empty()) converted[converted.Size() - 1] = ConvertedMark;
+  return converted;
 }
 
 // The package's information viewer, which the installer starts at its end: a
