@@ -55,14 +55,13 @@ void ShowEntryLine(const PackageEntry& row, const String& destination) {
 
   // A row of another kind composes no line; its slot keeps its earlier text.
   if (row.Kind == FileKind || row.Kind == DirectoryKind) {
+    // A file as the directory shown and its name, a directory as its name
+    // and a backslash.
     Text<MessageLineCapacity>& line = MessageLines[NextLineSlot - 1];
-    if (row.Kind == FileKind) {
-      line = shown_directory;
-      line.Append(row.ItemName);
-    } else {
-      line = row.ItemName;
-      line.Append('\\');
-    }
+    line.Clear();
+    if (row.Kind == FileKind) line.Append(shown_directory);
+    line.Append(row.ItemName);
+    if (row.Kind == DirectoryKind) line.Append('\\');
     while (line.Size() < StoredLineLength) line.Append(' ');
   }
   RedrawMessageWindow();

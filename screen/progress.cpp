@@ -28,12 +28,16 @@ void WriteFilledCells(int count) {
 
 // The percentage right-aligned over the frame's three dots: "..4", ".72",
 // "100". The extraction's figures lie from 0 to 100.
-void WritePercentage(int percent) {
+void WritePercentage(uint8_t percent) {
   MoveCursor(Percentage.Column, Percentage.Row);
   SetTextColours(12, 0);
-  ConsoleWrite(percent >= 100 ? static_cast<uint8_t>('0' + percent / 100) : uint8_t{'.'});
-  ConsoleWrite(percent >= 10 ? static_cast<uint8_t>('0' + percent / 10 % 10) : uint8_t{'.'});
-  ConsoleWrite(static_cast<uint8_t>('0' + percent % 10));
+  uint8_t cells[3] = {'.', '.', '.'};
+  int digit = 3;
+  do {
+    cells[--digit] = static_cast<uint8_t>('0' + percent % 10);
+    percent /= 10;
+  } while (percent != 0);
+  for (uint8_t cell : cells) ConsoleWrite(cell);
 }
 
 }  // namespace
@@ -57,7 +61,7 @@ void AdvanceProgress(int n) {
   WriteFilledCells(cells);
   CellsDrawn = static_cast<uint16_t>(CellsDrawn + cells);
   ReadCursorPosition(ProgressCursor.Column, ProgressCursor.Row);
-  WritePercentage(cells * n * 4);
+  WritePercentage(static_cast<uint8_t>(cells * n * 4));
 }
 
 void FinishProgress() {

@@ -31,11 +31,12 @@ void WriteLineAt(int line, const char* label, int at, int capacity) {
 void ShowReleaseBanner() {
   Text<ReleaserCapacity> name;
   name.Assign(Package().Release + 1, StoredTextLength(Package().Release, ReleaserCapacity));
+  DecodeReleaserNameInPlace(name);
 
   DrawStageMarker(Validation, ActiveMarkerColour);
   SetTextColours(7, 0);
   WriteLineAt(1, "releaser: ");
-  ConsoleWrite(DecodeReleaserName(name));
+  ConsoleWrite(name);
   WriteLineAt(2, "date: ", ReleaseDateAt, DateCapacity);
   WriteLineAt(3, "time: ", ReleaseTimeAt, TimeCapacity);
   WriteLineAt(5, "hit a key to start unpacking...");
