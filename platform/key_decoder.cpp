@@ -100,13 +100,19 @@ uint8_t AltScan(uint8_t byte) {
 
 KeyDecoder::Keys KeyDecoder::Feed(uint8_t byte, uint64_t now) {
   Keys out;
+  Feed(byte, out);
+  // Every byte moves on from a lone Escape, so one held now came with this byte.
+  if (At == State::Escape) EscapeSince = now;
+  return out;
+}
+
+void KeyDecoder::Feed(uint8_t byte, Keys& out) {
   if (Pasting)
     PasteByte(byte, out);
   else if (At == State::Ground)
-    Ground(byte, now, out);
+    Ground(byte, out);
   else
-    Sequence(byte, now, out);
-  return out;
+    Sequence(byte, out);
 }
 
 KeyDecoder::Keys KeyDecoder::Timeout(uint64_t now) {
@@ -117,6 +123,11 @@ KeyDecoder::Keys KeyDecoder::Timeout(uint64_t now) {
 
 KeyDecoder::Keys KeyDecoder::Finish() {
   Keys out;
+  Finish(out);
+  return out;
+}
+
+void KeyDecoder::Finish(Keys& out) {
   if (At != State::Ground) Settle(out);
   // A paste cut off before its end marker still types what it held.
   if (Pasting)
@@ -124,15 +135,13 @@ KeyDecoder::Keys KeyDecoder::Finish() {
   Pasting = false;
   PasteMatch = 0;
   Utf8.Reset();
-  return out;
 }
 
-void KeyDecoder::Ground(uint8_t byte, uint64_t now, Keys& out) {
+void KeyDecoder::Ground(uint8_t byte, Keys& out) {
   if (byte == 0x1B) {
     AfterCr = false;
     Utf8.Reset();
     At = State::Escape;
-    EscapeSince = now;
     ParamCount = 0;
     ParamsOverflow = false;
     return;
@@ -176,11 +185,11 @@ bool KeyDecoder::TakeUtf8(uint8_t byte, Keys& out) {
   return true;
 }
 
-void KeyDecoder::Sequence(uint8_t byte, uint64_t now, Keys& out) {
+void KeyDecoder::Sequence(uint8_t byte, Keys& out) {
   bool taken = false;
   switch (At) {
     case State::Escape:
-      AfterEscape(byte, now, out);
+      AfterEscape(byte, out);
       return;
     case State::Csi:
     case State::Ss3:
@@ -196,10 +205,10 @@ void KeyDecoder::Sequence(uint8_t byte, uint64_t now, Keys& out) {
   // A byte that cannot be part of a sequence ends it unfinished; the sequence
   // names no key, and the byte counts on its own.
   At = State::Ground;
-  Ground(byte, now, out);
+  Ground(byte, out);
 }
 
-void KeyDecoder::AfterEscape(uint8_t byte, uint64_t now, Keys& out) {
+void KeyDecoder::AfterEscape(uint8_t byte, Keys& out) {
   if (byte == '[') {
     At = State::Csi;
     return;
@@ -215,7 +224,7 @@ void KeyDecoder::AfterEscape(uint8_t byte, uint64_t now, Keys& out) {
   }
   // Nothing continues: the Escape was a key of its own, and so is this byte.
   out.Add(Character(27));
-  Ground(byte, now, out);
+  Ground(byte, out);
 }
 
 bool KeyDecoder::InSequence(uint8_t byte, Keys& out) {
