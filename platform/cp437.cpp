@@ -109,9 +109,10 @@ bool Utf8Reader::Take(uint8_t byte) {
 
 // The smallest value that needs each length: anything less is written with
 // fewer bytes, and a longer form could hide a quote or a line end.
+// Each least value is a power of two: 80h, 800h and 10000h.
 bool Utf8Reader::ShortestMultiByteForm() const {
-  static constexpr uint32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
-  return !Cut && Taken > 1 && Value >= Least[Taken];
+  static constexpr uint8_t LeastBit[5] = {0, 0, 7, 11, 16};
+  return !Cut && Taken > 1 && Value >> LeastBit[Taken] != 0;
 }
 
 Utf8Fault Utf8Reader::Fault() const {
