@@ -26,18 +26,22 @@ bool Allocate() {
   if (Segment) return true;
   if (Refused) return false;
   Refused = true;
-  Registers r;
-  r.AX = 0x4800;
-  r.BX = DataParagraphs + TableParagraphs;
-  // DOS answers a request it cannot meet with the largest block it has,
-  // and leaves BX as it was when it meets one.
-  if (CallDos(r) & CarryFlag) {
-    if (r.BX < LeastParagraphs + TableParagraphs) return false;
-    r.AX = 0x4800;
-    if (CallDos(r) & CarryFlag) return false;
-  }
-  Paragraphs = static_cast<uint16_t>(r.BX - TableParagraphs);
-  Segment = r.AX;
+  // DOS answers a request it cannot meet with the largest block it has, in
+  // BX, and leaves BX as it was when it meets one; a second request takes
+  // the largest, if it is worth it.
+  uint16_t ax;
+  uint16_t bx = DataParagraphs + TableParagraphs;
+  uint8_t failed;
+  asm volatile(
+      "movw $0x4800, %%ax\n\tint $0x21\n\tjnc 1f\n\tcmpw %[least], %%bx\n\tjb 1f\n\t"
+      "movw $0x4800, %%ax\n\tint $0x21\n"
+      "1:\tsetc %[failed]"
+      : "=&a"(ax), "+b"(bx), [failed] "=qm"(failed)
+      : [least] "i"(LeastParagraphs + TableParagraphs)
+      : "memory", "cc");
+  if (failed) return false;
+  Paragraphs = static_cast<uint16_t>(bx - TableParagraphs);
+  Segment = ax;
   Refused = false;
   CrcTablesMade = false;
   return true;
