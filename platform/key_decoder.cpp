@@ -33,18 +33,15 @@ constexpr uint8_t LetterScan[26] = {
   0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
 };
 
-// The "n" of the CSI n ~ forms (xterm, VT220, rxvt) and the key each names.
-struct TildeKey {
-  uint8_t Number;
-  uint8_t Scan;
-};
-constexpr TildeKey TildeKeys[] = {
-  // n   key
-  {1,  Home},   {2,  Insert}, {3,  Delete}, {4,  End},    {5,  PageUp}, {6,  PageDown},
-  {7,  Home},   {8,  End},
-  {11, F1},     {12, F1 + 1}, {13, F1 + 2}, {14, F1 + 3}, {15, F1 + 4},
-  {17, F1 + 5}, {18, F1 + 6}, {19, F1 + 7}, {20, F1 + 8}, {21, F1 + 9},
-  {23, F11},    {24, F12},
+// The key that the "n" of the CSI n ~ forms (xterm, VT220, rxvt) names, by n;
+// 0 where n names none.
+constexpr uint8_t TildeKeys[] = {
+  // 0   1     2       3       4    5       6         7     8    9  10
+     0,  Home, Insert, Delete, End, PageUp, PageDown, Home, End, 0, 0,
+  // 11  12      13      14      15      16 17      18      19      20      21
+     F1, F1 + 1, F1 + 2, F1 + 3, F1 + 4, 0, F1 + 5, F1 + 6, F1 + 7, F1 + 8, F1 + 9,
+  // 22  23   24
+     0,  F11, F12,
 };
 // clang-format on
 
@@ -134,10 +131,8 @@ KeyDecoder::Keys KeyDecoder::Finish() {
 void KeyDecoder::Finish(Keys& out) {
   if (At != State::Ground) Settle(out);
   // A paste cut off before its end marker still types what it held.
-  if (Pasting)
-    for (int i = 0; i < PasteMatch; ++i) Text(PasteEnd[i], out);
+  TypeHeldMarker(out);
   Pasting = false;
-  PasteMatch = 0;
   Utf8.Reset();
 }
 
@@ -189,23 +184,13 @@ bool KeyDecoder::TakeUtf8(uint8_t byte, Keys& out) {
   return true;
 }
 
+// Only ever called outside the ground state.
 void KeyDecoder::Sequence(uint8_t byte, Keys& out) {
-  bool taken = false;
-  switch (At) {
-    case State::Escape:
-      AfterEscape(byte, out);
-      return;
-    case State::Csi:
-    case State::Ss3:
-      taken = InSequence(byte, out);
-      break;
-    case State::LinuxFunction:
-      taken = InLinuxFunction(byte, out);
-      break;
-    case State::Ground:
-      break;
+  if (At == State::Escape) {
+    AfterEscape(byte, out);
+    return;
   }
-  if (taken) return;
+  if (At == State::LinuxFunction ? InLinuxFunction(byte, out) : InSequence(byte, out)) return;
   // A byte that cannot be part of a sequence ends it unfinished; the sequence
   // names no key, and the byte counts on its own.
   At = State::Ground;
@@ -281,8 +266,7 @@ void KeyDecoder::FinishCsi(uint8_t final, Keys& out) {
       return;
     }
     if (number == PasteEnds) return;
-    for (const TildeKey& k : TildeKeys)
-      if (k.Number == number) AddExtended(out, k.Scan);
+    if (number < sizeof TildeKeys && TildeKeys[number]) AddExtended(out, TildeKeys[number]);
     return;
   }
   if (final == 'Z') {
@@ -312,6 +296,12 @@ void KeyDecoder::Settle(Keys& out) {
   }
 }
 
+// Only a paste holds bytes of its end marker.
+void KeyDecoder::TypeHeldMarker(Keys& out) {
+  for (uint8_t i = 0; i < PasteMatch; ++i) Text(PasteEnd[i], out);
+  PasteMatch = 0;
+}
+
 void KeyDecoder::PasteByte(uint8_t byte, Keys& out) {
   if (byte == PasteEnd[PasteMatch]) {
     if (++PasteMatch == PasteEndLength) {
@@ -321,8 +311,7 @@ void KeyDecoder::PasteByte(uint8_t byte, Keys& out) {
     return;
   }
   // What looked like the end marker was text after all.
-  for (int i = 0; i < PasteMatch; ++i) Text(PasteEnd[i], out);
-  PasteMatch = 0;
+  TypeHeldMarker(out);
   if (byte == PasteEnd[0]) {
     PasteMatch = 1;
     return;
