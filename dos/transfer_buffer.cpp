@@ -90,7 +90,8 @@ void CopyIntoTransferBuffer(uint16_t offset, const void* from, uint16_t count) {
 // up to 0 from minus their length. The memory operands are used before BP
 // and DS change, while SP is as the compiler left it.
 uint32_t TransferBufferCrc(const uint32_t (&tables)[4][256], uint32_t reg, uint16_t offset, uint16_t count) {
-  uint32_t si = offset, cx = count, di = Offset(tables), scratch, index;
+  uint16_t si = offset, cx = count;
+  uint32_t di = Offset(tables), scratch, index;
   asm volatile(
       "movw %[data], %%fs\n"
       "\tmovw %%fs, %%ax\n"
