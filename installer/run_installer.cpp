@@ -69,9 +69,10 @@ void RunInstaller(PayloadDecoder decoder) {
   ClearScreen();
   FadeIn();
 
-  String viewer = DestinationPath;
-  viewer.Append(ViewerPath);
-  StartProgram(viewer, Text<126>());
+  // Nothing reads the destination after this, so the viewer's path is made
+  // in it rather than in a copy.
+  DestinationPath.Append(ViewerPath);
+  StartProgram(DestinationPath, Text<126>());
   TakeIoResult();  // a failed start of the viewer is not reported
   EndProgram(0);
 }
