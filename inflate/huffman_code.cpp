@@ -2,38 +2,34 @@
 
 namespace qvx {
 
+// One pass over the lengths for each code length, shortest first, puts the
+// symbols in canonical order and gives each its code as it comes.
 bool BuildHuffmanCode(HuffmanCode& h, const uint8_t* lengths, int n) {
-  for (uint16_t& c : h.Count) c = 0;
   for (uint16_t& f : h.Fast) f = 0;
-  for (int s = 0; s < n; ++s) ++h.Count[lengths[s]];
-  h.Count[0] = 0;
-
-  // Each length may use at most the codes the shorter ones left free.
-  int left = 1;
-  uint16_t offset[HuffmanMaxBits + 2];
-  uint16_t next[HuffmanMaxBits + 1];
-  offset[1] = 0;
+  int left = 1;  // codes of the present length still free
   int code = 0;
+  int index = 0;
   for (int length = 1; length <= HuffmanMaxBits; ++length) {
-    left = (left << 1) - h.Count[length];
+    int count = 0;
+    for (int s = 0; s < n; ++s) {
+      if (lengths[s] != length) continue;
+      h.Symbols[index++] = static_cast<uint16_t>(s);
+      ++count;
+      if (length <= HuffmanFastBits) {
+        // The stream sends a code's first bit first, so the table is
+        // indexed by the code's bits reversed.
+        int reversed = 0;
+        for (int b = 0; b < length; ++b) reversed = reversed << 1 | (code >> b & 1);
+        for (int i = reversed; i < HuffmanFastEntries; i += 1 << length)
+          h.Fast[i] = static_cast<uint16_t>(s << 4 | length);
+      }
+      ++code;
+    }
+    h.Count[length] = static_cast<uint16_t>(count);
+    // Each length may use at most the codes the shorter ones left free.
+    left = (left << 1) - count;
     if (left < 0) return false;
-    offset[length + 1] = static_cast<uint16_t>(offset[length] + h.Count[length]);
-    code = (code + h.Count[length - 1]) << 1;
-    next[length] = static_cast<uint16_t>(code);
-  }
-
-  for (int s = 0; s < n; ++s) {
-    int length = lengths[s];
-    if (length == 0) continue;
-    h.Symbols[offset[length]++] = static_cast<uint16_t>(s);
-    int c = next[length]++;
-    if (length > HuffmanFastBits) continue;
-    // The stream sends a code's first bit first, so the table is indexed by
-    // the code's bits reversed.
-    int reversed = 0;
-    for (int b = 0; b < length; ++b) reversed |= (c >> b & 1) << (length - 1 - b);
-    for (int i = reversed; i < HuffmanFastEntries; i += 1 << length)
-      h.Fast[i] = static_cast<uint16_t>(s << 4 | length);
+    code <<= 1;
   }
   return true;
 }

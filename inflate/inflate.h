@@ -109,29 +109,28 @@ class Decoder {
  private:
   static constexpr uint32_t WordBits = sizeof(InflateBits) * 8;
 
+  // Each block's step leaves Result as it is or records the fault; a fault
+  // met after the stream's end came (or a block that ends there) is the
+  // stream ending early, whatever its bits seemed to say.
   InflateResult Blocks(InflateCodes& codes) {
     for (;;) {
-      uint32_t last = Bits(1);
-      uint32_t type = Bits(2);
-      if (type == 0) {
-        if (!Stored()) break;
-      } else if (type == 1) {
-        FixedCodes(codes);
-        if (!Compressed(codes)) break;
-      } else if (type == 2) {
-        if (!DynamicCodes(codes) || !Compressed(codes)) break;
+      // The last block's bit, then its type: stored, fixed or own codes.
+      uint32_t header = Bits(3);
+      if (header < 2) {
+        Stored();
+      } else if (header < 6) {
+        if (Codes(codes, header >= 4)) Compressed(codes);
       } else {
-        Result = InflateDamaged;
+        Fail(InflateDamaged);
       }
-      if (Result != Inflated) break;
-      if (Ended()) return InflateEndedEarly;
-      if (!last) continue;
+      if (Result != Inflated || Ended())
+        return Ended() && Result != InflateOutputFailed ? InflateEndedEarly : Result;
+      if (!(header & 1)) continue;
       if (Produced == Total) return Out.Write(Bytes, Position) ? Inflated : InflateOutputFailed;
       // A long payload is packed as streams one after the other, each
       // beginning at a whole byte: the next one follows.
       Bits(Count & 7);
     }
-    return Ended() && Result == InflateDamaged ? InflateEndedEarly : Result;
   }
 
   // Fills the buffer to at least WordBits - 7 bits. Where the block holds a
@@ -227,75 +226,71 @@ class Decoder {
     Result = r;
     return false;
   }
-  // Room for n more bytes within the total.
-  bool Room(uint32_t n) { return n <= Total - Produced ? true : Fail(InflateDamaged); }
+  bool Damaged() { return Fail(InflateDamaged); }
 
-  bool Stored() {
+  // A stored block's bytes come through the buffer like any others.
+  void Stored() {
     Bits(Count & 7);  // to the next whole byte
     uint32_t length = Bits(16);
-    uint32_t check = Bits(16);
-    if (Ended()) return Fail(InflateEndedEarly);
-    if ((length ^ 0xFFFF) != check) return Fail(InflateDamaged);
-    if (!Room(length)) return false;
-    Produced += length;
-    // The bytes already in the buffer first, then straight from the input;
-    // the bits above Count are those bytes again, and go.
-    for (; length > 0 && Count >= 8 * (Padding + 1); --length)
-      if (!Put(static_cast<uint8_t>(Bits(8)))) return false;
-    if (length == 0) return true;
-    Buffer = 0;
-    for (; length > 0; --length) {
-      if (In.Next == In.End && (Padding > 0 || !NextBlock())) return Fail(InflateEndedEarly);
-      ++FromBlock;
-      if (!Put(*In.Next++)) return false;
+    if ((length ^ 0xFFFF) != Bits(16) || length > Total - Produced) {
+      Damaged();
+      return;
     }
-    return true;
+    Produced += length;
+    for (; length > 0; --length) {
+      auto b = static_cast<uint8_t>(Bits(8));
+      if (Ended()) {
+        Damaged();
+        return;
+      }
+      if (!Put(b)) return;
+    }
   }
 
-  void FixedCodes(InflateCodes& codes) {
-    uint8_t lengths[HuffmanMaxSymbols];
-    for (int i = 0; i < 288; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
-    BuildHuffmanCode(codes.Literals, lengths, 288);
-    for (int i = 0; i < 30; ++i) lengths[i] = 5;
-    BuildHuffmanCode(codes.Distances, lengths, 30);
-  }
-
-  bool DynamicCodes(InflateCodes& codes) {
-    uint32_t literals = Bits(5) + 257;
-    uint32_t distances = Bits(5) + 1;
-    uint32_t lengthCodes = Bits(4) + 4;
-    if (literals > 286 || distances > 30) return Fail(InflateDamaged);
-    uint8_t lengths[HuffmanMaxSymbols + 30] = {};
-    for (uint32_t i = 0; i < lengthCodes; ++i) lengths[CodeLengthOrder[i]] = static_cast<uint8_t>(Bits(3));
-    // The code-length code borrows the distance code's place.
-    if (!BuildHuffmanCode(codes.Distances, lengths, 19)) return Fail(InflateDamaged);
-    uint32_t n = 0;
-    while (n < literals + distances) {
-      int symbol = Symbol(codes.Distances);
-      if (symbol < 0 || Ended()) return Fail(Ended() ? InflateEndedEarly : InflateDamaged);
-      if (symbol < 16) {
-        lengths[n++] = static_cast<uint8_t>(symbol);
-        continue;
+  // The block's two codes: the fixed ones, or those its header gives.
+  bool Codes(InflateCodes& codes, bool own) {
+    uint8_t lengths[HuffmanMaxSymbols + 30];
+    uint32_t literals = HuffmanMaxSymbols;
+    uint32_t distances = 30;
+    if (!own) {
+      for (uint32_t i = 0; i < HuffmanMaxSymbols + 30; ++i)
+        lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : i < 288 ? 8 : 5;
+    } else {
+      literals = Bits(5) + 257;
+      distances = Bits(5) + 1;
+      uint32_t lengthCodes = Bits(4) + 4;
+      if (literals > 286 || distances > 30) return Damaged();
+      for (uint8_t& l : lengths) l = 0;
+      for (uint32_t i = 0; i < lengthCodes; ++i) lengths[CodeLengthOrder[i]] = static_cast<uint8_t>(Bits(3));
+      // The code-length code borrows the distance code's place.
+      if (!BuildHuffmanCode(codes.Distances, lengths, 19)) return Damaged();
+      uint32_t n = 0;
+      while (n < literals + distances) {
+        int symbol = Symbol(codes.Distances);
+        if (symbol < 0) return Damaged();
+        if (symbol < 16) {
+          lengths[n++] = static_cast<uint8_t>(symbol);
+          continue;
+        }
+        uint8_t repeated = 0;
+        uint32_t times = 0;
+        if (symbol == 16) {
+          if (n == 0) return Damaged();
+          repeated = lengths[n - 1];
+          times = 3 + Bits(2);
+        } else if (symbol == 17) {
+          times = 3 + Bits(3);
+        } else {
+          times = 11 + Bits(7);
+        }
+        if (n + times > literals + distances) return Damaged();
+        while (times-- > 0) lengths[n++] = repeated;
       }
-      uint8_t repeated = 0;
-      uint32_t times = 0;
-      if (symbol == 16) {
-        if (n == 0) return Fail(InflateDamaged);
-        repeated = lengths[n - 1];
-        times = 3 + Bits(2);
-      } else if (symbol == 17) {
-        times = 3 + Bits(3);
-      } else {
-        times = 11 + Bits(7);
-      }
-      if (n + times > literals + distances) return Fail(InflateDamaged);
-      while (times-- > 0) lengths[n++] = repeated;
     }
     // A block without its end-of-block code could never end.
-    if (lengths[256] == 0) return Fail(InflateDamaged);
-    if (!BuildHuffmanCode(codes.Literals, lengths, static_cast<int>(literals)) ||
+    if (lengths[256] == 0 || !BuildHuffmanCode(codes.Literals, lengths, static_cast<int>(literals)) ||
         !BuildHuffmanCode(codes.Distances, lengths + literals, static_cast<int>(distances)))
-      return Fail(InflateDamaged);
+      return Damaged();
     return true;
   }
 
@@ -406,32 +401,37 @@ class Decoder {
     return step;
   }
 
-  bool Compressed(const InflateCodes& codes) {
+  void Compressed(const InflateCodes& codes) {
     for (;;) {
       Step step = FastSymbols(codes);
-      if (step == BlockEnd) return true;
+      if (step == BlockEnd) return;
       // Every fault the fast steps find is a stream no encoder writes: no
       // bit they take lies beyond the input's end.
-      if (step == Stop) return Fail(InflateDamaged);
+      if (step == Stop) {
+        Damaged();
+        return;
+      }
       int symbol = Symbol(codes.Literals);
-      if (Ended()) return Fail(InflateEndedEarly);
-      if (symbol < 256) {
-        if (symbol < 0 || Produced == Total) return Fail(InflateDamaged);
-        ++Produced;
-        if (!Put(static_cast<uint8_t>(symbol))) return false;
+      if (symbol == 256) return;
+      uint32_t length = 1;
+      uint32_t distance = 0;
+      if (symbol > 256) {
+        symbol -= 257;
+        if (symbol >= 29) break;
+        length = LengthBase[symbol] + Bits(LengthExtra[symbol]);
+        int d = Symbol(codes.Distances);
+        if (d < 0 || d >= 30) break;
+        distance = DistanceBase[d] + Bits(DistanceExtra[d]);
+        // A distance before the first byte reaches nothing the stream wrote.
+        if (distance > Produced) break;
+      }
+      // Nothing the stream's end made up is written.
+      if (symbol < 0 || Ended() || length > Total - Produced) break;
+      Produced += length;
+      if (distance == 0) {
+        if (!Put(static_cast<uint8_t>(symbol))) return;
         continue;
       }
-      if (symbol == 256) return true;
-      symbol -= 257;
-      if (symbol >= 29) return Fail(InflateDamaged);
-      uint32_t length = LengthBase[symbol] + Bits(LengthExtra[symbol]);
-      int d = Symbol(codes.Distances);
-      if (d < 0 || d >= 30) return Fail(InflateDamaged);
-      uint32_t distance = DistanceBase[d] + Bits(DistanceExtra[d]);
-      if (Ended()) return Fail(InflateEndedEarly);
-      // A distance before the first byte reaches nothing the stream wrote.
-      if (distance > Produced || !Room(length)) return Fail(InflateDamaged);
-      Produced += length;
       uint32_t from = (Position - distance) & (InflateWindowBytes - 1);
       // Most copies neither wrap round the window nor fill it: those go in
       // one step, without a look at either end.
@@ -443,9 +443,10 @@ class Decoder {
       while (length-- > 0) {
         uint8_t b = Bytes.Get(from);
         from = (from + 1) & (InflateWindowBytes - 1);
-        if (!Put(b)) return false;
+        if (!Put(b)) return;
       }
     }
+    Damaged();
   }
 
   Input& In;
