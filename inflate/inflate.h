@@ -75,19 +75,25 @@ struct InflateCodes {
 
 namespace inflating {
 
+// A length (symbols 257 to 284, less 257) or a distance (symbols 0 to 29)
+// is a base and as many extra bits as the symbol says. The symbols come in
+// groups, of four for a length and of two for a distance: the first two
+// groups step by one, and each group after steps by twice the step of the
+// one before, which takes one extra bit more.
+constexpr uint32_t ExtraBits(uint32_t s, uint32_t groupBits) {
+  return s < 2u << groupBits ? 0 : (s >> groupBits) - 1;
+}
+constexpr uint32_t BaseOf(uint32_t s, uint32_t groupBits) {
+  return s < 2u << groupBits ? s
+                             : (1u << groupBits | (s & ((1u << groupBits) - 1))) << ExtraBits(s, groupBits);
+}
+constexpr uint32_t LengthGroupBits = 2;
+constexpr uint32_t DistanceGroupBits = 1;
+// Symbol 285 is the longest length, 258, with no extra bits.
+constexpr uint32_t LongestLengthSymbol = 28;
+constexpr uint32_t LongestLength = 258;
+
 // clang-format off
-// Lengths 3 to 258 of symbols 257 to 285: the base and the extra bits.
-inline constexpr uint16_t LengthBase[29] = {
-  3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
-  35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-inline constexpr uint8_t LengthExtra[29] = {
-  0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-// Distances 1 to 32768 of symbols 0 to 29.
-inline constexpr uint16_t DistanceBase[30] = {
-  1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193,
-  257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-inline constexpr uint8_t DistanceExtra[30] = {
-  0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // The order in which a dynamic block gives the code-length code's lengths.
 inline constexpr uint8_t CodeLengthOrder[19] = {
   16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -140,7 +146,7 @@ class Decoder {
   // bytes once the input has ended; Padding counts those, so that using
   // them is found.
   void Fill() {
-    if (static_cast<size_t>(In.End - In.Next) >= sizeof(InflateBits)) {
+    if (InflateFastSteps && static_cast<size_t>(In.End - In.Next) >= sizeof(InflateBits)) {
       InflateBits word;
       std::memcpy(&word, In.Next, sizeof word);
       Buffer |= word << Count;
@@ -185,6 +191,10 @@ class Decoder {
     Buffer >>= n;
     Count -= n;
     return v;
+  }
+
+  uint32_t Value(uint32_t s, uint32_t groupBits) {
+    return BaseOf(s, groupBits) + Bits(ExtraBits(s, groupBits));
   }
 
   // One symbol of the code, or -1 when the bits name none of its codes.
@@ -368,14 +378,16 @@ class Decoder {
         break;
       }
       if (count < 5) refill();
-      uint32_t length = LengthBase[s] + take(LengthExtra[s]);
+      uint32_t length = s == LongestLengthSymbol
+                            ? LongestLength
+                            : 3 + BaseOf(s, LengthGroupBits) + take(ExtraBits(s, LengthGroupBits));
       int d = symbol(codes.Distances);
       if (d < 0 || d >= 30) {
         step = Stop;
         break;
       }
       if (count < 13) refill();
-      uint32_t distance = DistanceBase[d] + take(DistanceExtra[d]);
+      uint32_t distance = 1 + BaseOf(d, DistanceGroupBits) + take(ExtraBits(d, DistanceGroupBits));
       if (distance > produced || length > Total - produced) {
         step = Stop;
         break;
@@ -418,10 +430,10 @@ class Decoder {
       if (symbol > 256) {
         symbol -= 257;
         if (symbol >= 29) break;
-        length = LengthBase[symbol] + Bits(LengthExtra[symbol]);
+        length = symbol == LongestLengthSymbol ? LongestLength : 3 + Value(symbol, LengthGroupBits);
         int d = Symbol(codes.Distances);
         if (d < 0 || d >= 30) break;
-        distance = DistanceBase[d] + Bits(DistanceExtra[d]);
+        distance = 1 + Value(d, DistanceGroupBits);
         // A distance before the first byte reaches nothing the stream wrote.
         if (distance > Produced) break;
       }
