@@ -1,7 +1,9 @@
 // The decoder of a compressed payload: raw deflate streams (the form zip and
 // gzip carry), one after the other, each from a whole byte, turned back into
 // the bytes the package's files hold, total of them. It keeps
-// no heap and no state beyond one call: the caller lends it the 32 KB window
+// no heap and no state beyond one call (one call at a time: the state of a
+// decoding has a fixed place, which DOS's 386 code reaches in fewer bytes
+// than through a pointer): the caller lends it the 32 KB window
 // the stream's distances reach back into, and it takes the stream a word at a
 // time from Input's blocks and hands each full window to Output.
 //
@@ -103,8 +105,13 @@ inline constexpr uint8_t CodeLengthOrder[19] = {
 template <class Input, class Window, class Output>
 class Decoder {
  public:
-  Decoder(Input& in, Window& window, Output& out, uint32_t total)
-      : In(in), Out(out), Bytes(window), Total(total) {}
+  void Start(Input& in, Window& window, Output& out, uint32_t total) {
+    *this = Decoder();
+    In = &in;
+    Out = &out;
+    Bytes = &window;
+    Total = total;
+  }
 
   InflateResult Run(InflateCodes& codes) {
     InflateResult r = Blocks(codes);
@@ -132,7 +139,7 @@ class Decoder {
       if (Result != Inflated || Ended())
         return Ended() && Result != InflateOutputFailed ? InflateEndedEarly : Result;
       if (!(header & 1)) continue;
-      if (Produced == Total) return Out.Write(Bytes, Position) ? Inflated : InflateOutputFailed;
+      if (Produced == Total) return Out->Write(*Bytes, Position) ? Inflated : InflateOutputFailed;
       // A long payload is packed as streams one after the other, each
       // beginning at a whole byte: the next one follows.
       Bits(Count & 7);
@@ -146,22 +153,22 @@ class Decoder {
   // bytes once the input has ended; Padding counts those, so that using
   // them is found.
   void Fill() {
-    if (InflateFastSteps && static_cast<size_t>(In.End - In.Next) >= sizeof(InflateBits)) {
+    if (InflateFastSteps && static_cast<size_t>(In->End - In->Next) >= sizeof(InflateBits)) {
       InflateBits word;
-      std::memcpy(&word, In.Next, sizeof word);
+      std::memcpy(&word, In->Next, sizeof word);
       Buffer |= word << Count;
       uint32_t taken = (WordBits - 1 - Count) >> 3;
-      In.Next += taken;
+      In->Next += taken;
       FromBlock += taken;
       Count |= WordBits - 8;
       return;
     }
     while (Count < WordBits - 7) {
       uint8_t b = 0;
-      if (In.Next == In.End && (Padding > 0 || !NextBlock())) {
+      if (In->Next == In->End && (Padding > 0 || !NextBlock())) {
         ++Padding;
       } else {
-        b = *In.Next++;
+        b = *In->Next++;
         ++FromBlock;
       }
       Buffer |= InflateBits{b} << Count;
@@ -169,9 +176,9 @@ class Decoder {
     }
   }
   bool NextBlock() {
-    if (!In.More()) return false;
+    if (!In->More()) return false;
     FromBlock = 0;
-    return In.Next != In.End;
+    return In->Next != In->End;
   }
   // The whole bytes taken and not used go back to Input, as far as they
   // came from its present block.
@@ -179,7 +186,7 @@ class Decoder {
     uint32_t unused = Count >> 3;
     unused = unused > Padding ? unused - Padding : 0;
     if (unused > FromBlock) unused = FromBlock;
-    In.Next -= unused;
+    In->Next -= unused;
     Count = 0;
     Buffer = 0;
   }
@@ -225,9 +232,9 @@ class Decoder {
   }
 
   bool Put(uint8_t b) {
-    Bytes.Set(Position++, b);
+    Bytes->Set(Position++, b);
     if (Position == InflateWindowBytes) {
-      if (!Out.Write(Bytes, Position)) return Fail(InflateOutputFailed);
+      if (!Out->Write(*Bytes, Position)) return Fail(InflateOutputFailed);
       Position = 0;
     }
     return true;
@@ -318,8 +325,8 @@ class Decoder {
     uint32_t position = Position;
     uint32_t produced = Produced;
     uint32_t fromBlock = FromBlock;
-    const uint8_t* next = In.Next;
-    const uint8_t* const end = In.End;
+    const uint8_t* next = In->Next;
+    const uint8_t* const end = In->End;
     auto refill = [&] {
       InflateBits word;
       std::memcpy(&word, next, sizeof word);
@@ -364,7 +371,7 @@ class Decoder {
           step = Stop;
           break;
         }
-        Bytes.Set(position++, static_cast<uint8_t>(s));
+        Bytes->Set(position++, static_cast<uint8_t>(s));
         ++produced;
         continue;
       }
@@ -395,12 +402,12 @@ class Decoder {
       produced += length;
       uint32_t from = (position - distance) & (InflateWindowBytes - 1);
       if (from + length < InflateWindowBytes) {
-        Bytes.Repeat(position, from, length);
+        Bytes->Repeat(position, from, length);
         position += length;
         continue;
       }
       for (; length > 0; --length) {
-        Bytes.Set(position++, Bytes.Get(from));
+        Bytes->Set(position++, Bytes->Get(from));
         from = (from + 1) & (InflateWindowBytes - 1);
       }
     }
@@ -409,7 +416,7 @@ class Decoder {
     Position = position;
     Produced = produced;
     FromBlock = fromBlock;
-    In.Next = next;
+    In->Next = next;
     return step;
   }
 
@@ -448,12 +455,12 @@ class Decoder {
       // Most copies neither wrap round the window nor fill it: those go in
       // one step, without a look at either end.
       if (from + length < InflateWindowBytes && Position + length < InflateWindowBytes) {
-        Bytes.Repeat(Position, from, length);
+        Bytes->Repeat(Position, from, length);
         Position += length;
         continue;
       }
       while (length-- > 0) {
-        uint8_t b = Bytes.Get(from);
+        uint8_t b = Bytes->Get(from);
         from = (from + 1) & (InflateWindowBytes - 1);
         if (!Put(b)) return;
       }
@@ -461,10 +468,10 @@ class Decoder {
     Damaged();
   }
 
-  Input& In;
-  Output& Out;
-  Window& Bytes;
-  uint32_t Total;
+  Input* In = nullptr;
+  Output* Out = nullptr;
+  Window* Bytes = nullptr;
+  uint32_t Total = 0;
   uint32_t Produced = 0;
   uint32_t Position = 0;
   InflateBits Buffer = 0;
@@ -480,7 +487,9 @@ class Decoder {
 // bytes.
 template <class Input, class Window, class Output>
 InflateResult Inflate(Input& in, Window& window, Output& out, InflateCodes& codes, uint32_t total) {
-  inflating::Decoder<Input, Window, Output> decoder(in, window, out, total);
+  // One decoding at a time for each kind of input, window and output.
+  constinit static inflating::Decoder<Input, Window, Output> decoder;
+  decoder.Start(in, window, out, total);
   return decoder.Run(codes);
 }
 
