@@ -209,9 +209,7 @@ class Decoder {
     if (Count < HuffmanMaxBits) Fill();
     uint16_t fast = h.Fast[Buffer & (HuffmanFastEntries - 1)];
     if (fast != 0) {
-      uint32_t length = fast & 15;
-      Buffer >>= length;
-      Count -= length;
+      Bits(fast & 15u);
       return fast >> 4;
     }
     // Longer codes, one bit at a time through the canonical order.
@@ -219,9 +217,7 @@ class Decoder {
     int first = 0;
     int index = 0;
     for (int length = 1; length <= HuffmanMaxBits; ++length) {
-      code |= static_cast<int>(Buffer & 1);
-      Buffer >>= 1;
-      --Count;
+      code |= static_cast<int>(Bits(1));
       int count = h.Count[length];
       if (code - count < first) return h.Symbols[index + (code - first)];
       index += count;
@@ -281,27 +277,24 @@ class Decoder {
       for (uint32_t i = 0; i < lengthCodes; ++i) lengths[CodeLengthOrder[i]] = static_cast<uint8_t>(Bits(3));
       // The code-length code borrows the distance code's place.
       if (!BuildHuffmanCode(codes.Distances, lengths, 19)) return Damaged();
+      // Each symbol is a length, or says how often to repeat the last one
+      // (16) or a zero (17, 18).
       uint32_t n = 0;
       while (n < literals + distances) {
         int symbol = Symbol(codes.Distances);
         if (symbol < 0) return Damaged();
-        if (symbol < 16) {
-          lengths[n++] = static_cast<uint8_t>(symbol);
-          continue;
-        }
-        uint8_t repeated = 0;
-        uint32_t times = 0;
-        if (symbol == 16) {
-          if (n == 0) return Damaged();
-          repeated = lengths[n - 1];
-          times = 3 + Bits(2);
-        } else if (symbol == 17) {
-          times = 3 + Bits(3);
-        } else {
-          times = 11 + Bits(7);
+        auto value = static_cast<uint8_t>(symbol);
+        uint32_t times = 1;
+        if (symbol >= 16) {
+          value = 0;
+          if (symbol == 16) {
+            if (n == 0) return Damaged();
+            value = lengths[n - 1];
+          }
+          times = symbol == 18 ? 11 + Bits(7) : 3 + Bits(static_cast<uint32_t>(symbol) - 14);
         }
         if (n + times > literals + distances) return Damaged();
-        while (times-- > 0) lengths[n++] = repeated;
+        while (times-- > 0) lengths[n++] = value;
       }
     }
     // A block without its end-of-block code could never end.
