@@ -1,8 +1,6 @@
 // The emulated PC has memory enough: the window is a plain array.
 #include "platform/decoding_window.h"
 
-#include <cstring>
-
 namespace qvx {
 
 namespace {
@@ -18,6 +16,6 @@ void SetDecodingWindowByte(uint16_t at, uint8_t b) { Window[at] = b; }
 void RepeatInDecodingWindow(uint16_t to, uint16_t from, uint16_t count) {
   for (uint16_t i = 0; i < count; ++i) Window[to + i] = Window[from + i];
 }
-void CopyFromDecodingWindow(uint16_t at, uint8_t* to, uint16_t count) { std::memcpy(to, Window + at, count); }
+const uint8_t* DecodingWindowInProgram() { return Window; }
 
 }  // namespace qvx

@@ -60,20 +60,25 @@ struct LentWindow {
   }
 };
 
-// Each full window into the archive, and into the checksum, a block at a
-// time through the program's own memory.
+// Each full window into the archive and into the checksum: from the copy
+// block in one step, or from the program's memory a block at a time.
 struct ArchiveOutput {
   RecordFile& File;
   uint32_t Crc = 0;
-  uint8_t Block[BlockSize] = {};
 
   bool Write(LentWindow&, uint32_t n) {
+    const uint8_t* window = DecodingWindowInProgram();
+    if (window == nullptr) {
+      WriteRecordsFromCopyBlock(File, static_cast<int32_t>(n));
+      CheckIo({Unit, WriteDecoded});
+      Crc = PayloadCrcOfCopyBlock(Crc, 0, static_cast<int32_t>(n));
+      return true;
+    }
     for (uint32_t at = 0; at < n; at += BlockSize) {
       auto count = static_cast<uint16_t>(n - at < BlockSize ? n - at : BlockSize);
-      CopyFromDecodingWindow(static_cast<uint16_t>(at), Block, count);
-      WriteRecords(File, Block, count);
+      WriteRecords(File, window + at, count);
       CheckIo({Unit, WriteDecoded});
-      Crc = PayloadCrc(Crc, Block, count);
+      Crc = PayloadCrc(Crc, window + at, count);
     }
     return true;
   }
