@@ -228,7 +228,12 @@ class Decoder {
   }
 
   bool Put(uint8_t b) {
-    Bytes->Set(Position++, b);
+    Bytes->Set(Position, b);
+    return Advance(1);
+  }
+  // Moves on by n bytes written, and hands a full window to Output.
+  bool Advance(uint32_t n) {
+    Position += n;
     if (Position == InflateWindowBytes) {
       if (!Out->Write(*Bytes, Position)) return Fail(InflateOutputFailed);
       Position = 0;
@@ -444,18 +449,17 @@ class Decoder {
         if (!Put(static_cast<uint8_t>(symbol))) return;
         continue;
       }
+      // A copy in runs that neither wrap round the window nor pass its end,
+      // most of them one run.
       uint32_t from = (Position - distance) & (InflateWindowBytes - 1);
-      // Most copies neither wrap round the window nor fill it: those go in
-      // one step, without a look at either end.
-      if (from + length < InflateWindowBytes && Position + length < InflateWindowBytes) {
-        Bytes->Repeat(Position, from, length);
-        Position += length;
-        continue;
-      }
-      while (length-- > 0) {
-        uint8_t b = Bytes->Get(from);
-        from = (from + 1) & (InflateWindowBytes - 1);
-        if (!Put(b)) return;
+      while (length > 0) {
+        uint32_t n = length;
+        if (n > InflateWindowBytes - from) n = InflateWindowBytes - from;
+        if (n > InflateWindowBytes - Position) n = InflateWindowBytes - Position;
+        Bytes->Repeat(Position, from, n);
+        from = (from + n) & (InflateWindowBytes - 1);
+        length -= n;
+        if (!Advance(n)) return;
       }
     }
     Damaged();
