@@ -84,6 +84,10 @@ struct ArchiveOutput {
   }
 };
 
+// The decoder's state in a fixed place; Start sets all of it for each
+// decoding.
+inflating::Decoder<ProgramInput, LentWindow, ArchiveOutput> Decoding;
+
 }  // namespace
 
 uint32_t InflatePayload(RecordFile& source, RecordFile& target, int32_t length) {
@@ -101,7 +105,8 @@ uint32_t InflatePayload(RecordFile& source, RecordFile& target, int32_t length) 
   ArchiveOutput out{target, 0};
   LentWindow window;
   InflateCodes codes;
-  InflateResult result = Inflate(in, window, out, codes, static_cast<uint32_t>(total));
+  Decoding.Start(in, window, out, static_cast<uint32_t>(total));
+  InflateResult result = Decoding.Run(codes);
   ReturnDecodingWindow();
   if (result == Inflated) return out.Crc;
   bool early = result == InflateEndedEarly;

@@ -1,9 +1,7 @@
 // The decoder of a compressed payload: raw deflate streams (the form zip and
 // gzip carry), one after the other, each from a whole byte, turned back into
 // the bytes the package's files hold, total of them. It keeps
-// no heap and no state beyond one call (one call at a time: the state of a
-// decoding has a fixed place, which DOS's 386 code reaches in fewer bytes
-// than through a pointer): the caller lends it the 32 KB window
+// no heap and no state beyond one call: the caller lends it the 32 KB window
 // the stream's distances reach back into, and it takes the stream a word at a
 // time from Input's blocks and hands each full window to Output.
 //
@@ -101,7 +99,10 @@ inline constexpr uint8_t CodeLengthOrder[19] = {
   16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 // clang-format on
 
-// The stream's bits, least significant first, and the window they fill.
+// The stream's bits, least significant first, and the window they fill: the
+// state of one decoding, which Start sets whole and Run carries through. A
+// caller may keep it in a fixed place, which DOS's 386 code reaches in fewer
+// bytes than through a pointer.
 template <class Input, class Window, class Output>
 class Decoder {
  public:
@@ -484,8 +485,7 @@ class Decoder {
 // bytes.
 template <class Input, class Window, class Output>
 InflateResult Inflate(Input& in, Window& window, Output& out, InflateCodes& codes, uint32_t total) {
-  // One decoding at a time for each kind of input, window and output.
-  constinit static inflating::Decoder<Input, Window, Output> decoder;
+  inflating::Decoder<Input, Window, Output> decoder;
   decoder.Start(in, window, out, total);
   return decoder.Run(codes);
 }
