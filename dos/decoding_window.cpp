@@ -55,6 +55,6 @@ void RepeatInDecodingWindow(uint16_t to, uint16_t from, uint16_t count) {
       : "cc", "memory");
 }
 
-const uint8_t* DecodingWindowInProgram() { return nullptr; }
+uint8_t* DecodingWindowInProgram() { return nullptr; }
 
 }  // namespace qvx

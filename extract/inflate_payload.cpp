@@ -51,12 +51,26 @@ struct ProgramInput {
   int32_t Taken() const { return Before + static_cast<int32_t>(Next - Block); }
 };
 
-// The window the platform lends.
+// The window the platform lends: plain memory where the program reaches it
+// as its own, otherwise through the platform's calls.
 struct LentWindow {
-  uint8_t Get(uint32_t at) const { return DecodingWindowByte(static_cast<uint16_t>(at)); }
-  void Set(uint32_t at, uint8_t b) { SetDecodingWindowByte(static_cast<uint16_t>(at), b); }
-  void Repeat(uint32_t to, uint32_t from, uint32_t n) {
-    RepeatInDecodingWindow(static_cast<uint16_t>(to), static_cast<uint16_t>(from), static_cast<uint16_t>(n));
+  static uint8_t Get(uint32_t at) {
+    uint8_t* near = DecodingWindowInProgram();
+    return near ? near[at] : DecodingWindowByte(static_cast<uint16_t>(at));
+  }
+  static void Set(uint32_t at, uint8_t b) {
+    uint8_t* near = DecodingWindowInProgram();
+    if (near)
+      near[at] = b;
+    else
+      SetDecodingWindowByte(static_cast<uint16_t>(at), b);
+  }
+  static void Repeat(uint32_t to, uint32_t from, uint32_t n) {
+    uint8_t* near = DecodingWindowInProgram();
+    if (near)
+      InflateWindow::RepeatBytes(near, to, from, n);
+    else
+      RepeatInDecodingWindow(static_cast<uint16_t>(to), static_cast<uint16_t>(from), static_cast<uint16_t>(n));
   }
 };
 

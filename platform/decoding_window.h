@@ -21,6 +21,6 @@ void SetDecodingWindowByte(uint16_t at, uint8_t b);
 void RepeatInDecodingWindow(uint16_t to, uint16_t from, uint16_t count);
 // The window's bytes where the program reaches them as its own memory, or
 // nullptr where the window is the copy block's start.
-const uint8_t* DecodingWindowInProgram();
+uint8_t* DecodingWindowInProgram();
 
 }  // namespace qvx
