@@ -70,7 +70,8 @@ struct LentWindow {
     if (near)
       InflateWindow::RepeatBytes(near, to, from, n);
     else
-      RepeatInDecodingWindow(static_cast<uint16_t>(to), static_cast<uint16_t>(from), static_cast<uint16_t>(n));
+      RepeatInDecodingWindow(static_cast<uint16_t>(to), static_cast<uint16_t>(from),
+                             static_cast<uint16_t>(n));
   }
 };
 
