@@ -27,28 +27,23 @@ static_assert(DecodingWindowBytes == InflateWindowBytes);
 
 // The stored bytes, read a block at a time: never past the payload's end.
 struct ProgramInput {
+  ProgramInput(RecordFile& file, int32_t left) : File(file), Left(left) {}
   RecordFile& File;
-  int32_t Left;
-  int32_t Before = 0;  // bytes of the blocks before this one
-  int32_t Length = 0;  // bytes of this one
+  int32_t Left;  // bytes not yet read
   const uint8_t* Next = Block;
   const uint8_t* End = Block;
-  uint8_t Block[BlockSize] = {};
+  uint8_t Block[BlockSize];
 
   bool More() {
-    Before += Length;
-    Length = 0;
     if (Left <= 0) return false;
-    Length = Left < BlockSize ? Left : BlockSize;
-    ReadRecords(File, Block, Length);
+    int32_t n = Left < BlockSize ? Left : BlockSize;
+    ReadRecords(File, Block, n);
     CheckIo({Unit, ReadStored});
-    Left -= Length;
+    Left -= n;
     Next = Block;
-    End = Block + Length;
+    End = Block + n;
     return true;
   }
-  // The bytes handed to the decoder and used.
-  int32_t Taken() const { return Before + static_cast<int32_t>(Next - Block); }
 };
 
 // The window the platform lends: plain memory where the program reaches it
@@ -108,25 +103,30 @@ inflating::Decoder<ProgramInput, LentWindow, ArchiveOutput> Decoding;
 uint32_t InflatePayload(RecordFile& source, RecordFile& target, int32_t length) {
   // An empty payload stays the quiet end it is for a raw package.
   if (length <= 0) return 0;
-  int64_t total = 0;
+  // Each size is at most INT32_MAX, so the sum so far, held to it, stays
+  // within 32 bits.
+  uint32_t total = 0;
   for (int n = 1; n <= PackageRowCount; ++n) {
     PackageEntry row = PackageRow(n);
-    if (row.Kind != DirectoryKind && row.DataSize > 0) total += row.DataSize;
+    if (row.Kind != DirectoryKind && row.DataSize > 0) total += static_cast<uint32_t>(row.DataSize);
+    if (total > INT32_MAX) total = INT32_MAX;
   }
-  if (total > INT32_MAX) total = INT32_MAX;
   BorrowDecodingWindow();
   CheckIo({Unit, BorrowWindow});
   ProgramInput in{source, length};
   ArchiveOutput out{target, 0};
   LentWindow window;
   InflateCodes codes;
-  Decoding.Start(in, window, out, static_cast<uint32_t>(total));
+  Decoding.Start(in, window, out, total);
   InflateResult result = Decoding.Run(codes);
   ReturnDecodingWindow();
   if (result == Inflated) return out.Crc;
   bool early = result == InflateEndedEarly;
   SetIoError(early ? ShortRead : DataError);
-  NoteUndecodablePayload(FileName(TempArchiveName), in.Taken(), length, early);
+  // The bytes handed to the decoder and used: those read less those of the
+  // last block it left.
+  auto taken = static_cast<int32_t>(length - in.Left - (in.End - in.Next));
+  NoteUndecodablePayload(FileName(TempArchiveName), taken, length, early);
   CheckIo({Unit, early ? StreamEndedEarly : StreamDamaged});
   return out.Crc;
 }
