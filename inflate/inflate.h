@@ -210,7 +210,8 @@ class Decoder {
     if (Count < HuffmanMaxBits) Fill();
     uint16_t fast = h.Fast[Buffer & (HuffmanFastEntries - 1)];
     if (fast != 0) {
-      Bits(fast & 15u);
+      Buffer >>= fast & 15u;
+      Count -= fast & 15u;
       return fast >> 4;
     }
     // Longer codes, one bit at a time through the canonical order.
