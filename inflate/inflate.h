@@ -192,7 +192,7 @@ class Decoder {
     Buffer = 0;
   }
   // True when bits beyond the stream's end were taken.
-  bool Ended() const { return Padding > 0 && Count < 8 * Padding; }
+  [[gnu::always_inline]] bool Ended() const { return Padding > 0 && Count < 8 * Padding; }
   uint32_t Bits(uint32_t n) {
     if (Count < n) Fill();
     auto v = static_cast<uint32_t>(Buffer & ((InflateBits{1} << n) - 1));
