@@ -137,8 +137,8 @@ class Decoder {
       } else {
         Fail(InflateDamaged);
       }
-      if (Result != Inflated || Ended())
-        return Ended() && Result != InflateOutputFailed ? InflateEndedEarly : Result;
+      bool ended = Ended();
+      if (Result != Inflated || ended) return ended && Result != InflateOutputFailed ? InflateEndedEarly : Result;
       if (!(header & 1)) continue;
       if (Produced == Total) return Out->Write(*Bytes, Position) ? Inflated : InflateOutputFailed;
       // A long payload is packed as streams one after the other, each
@@ -280,8 +280,9 @@ class Decoder {
       distances = Bits(5) + 1;
       uint32_t lengthCodes = Bits(4) + 4;
       if (literals > 286 || distances > 30) return Damaged();
-      for (uint8_t& l : lengths) l = 0;
-      for (uint32_t i = 0; i < lengthCodes; ++i) lengths[CodeLengthOrder[i]] = static_cast<uint8_t>(Bits(3));
+      // The code-length code's lengths, those the header leaves out 0.
+      for (uint32_t i = 0; i < 19; ++i)
+        lengths[CodeLengthOrder[i]] = static_cast<uint8_t>(i < lengthCodes ? Bits(3) : 0);
       // The code-length code borrows the distance code's place.
       if (!BuildHuffmanCode(codes.Distances, lengths, 19)) return Damaged();
       // Each symbol is a length, or says how often to repeat the last one
