@@ -138,7 +138,8 @@ class Decoder {
         Fail(InflateDamaged);
       }
       bool ended = Ended();
-      if (Result != Inflated || ended) return ended && Result != InflateOutputFailed ? InflateEndedEarly : Result;
+      if (Result != Inflated || ended)
+        return ended && Result != InflateOutputFailed ? InflateEndedEarly : Result;
       if (!(header & 1)) continue;
       if (Produced == Total) return Out->Write(*Bytes, Position) ? Inflated : InflateOutputFailed;
       // A long payload is packed as streams one after the other, each
