@@ -24,7 +24,7 @@ uint8_t CurrentDrive() {
 // more, so the buffer takes any answer that fits a path at all, and the
 // answer is cut where the emulated PC cuts a current directory.
 String DriveDirectory(uint8_t drive) {
-  char below[String::Capacity() + 1] = {};
+  char below[String::Capacity() + 1];  // ended below, whatever DOS writes
   dos::Registers r;
   r.AX = 0x4700;
   r.DX = static_cast<uint16_t>(drive - 'A' + 1);

@@ -11,29 +11,29 @@ constexpr uint16_t EnvironmentMax = 32768;
 
 uint16_t EnvironmentSegment() { return dos::FarWord(ProgramSegmentPrefix, EnvironmentSegmentAt); }
 
-// Copies the zero-terminated text at the offset, cut at the capacity, and
-// returns the offset behind its zero.
-uint16_t TakeText(uint16_t segment, uint16_t at, String& out) {
-  out.Clear();
+// Copies the zero-terminated text at the offset, cut at the capacity.
+void TakeText(uint16_t segment, uint16_t at, String& out) {
   for (uint8_t c; at < EnvironmentMax && (c = dos::FarByte(segment, at)) != 0; ++at) out.Append(c);
-  return static_cast<uint16_t>(at + 1);
 }
 
 }  // namespace
 
-String dos::EnvironmentValue(const char* name) {
+bool dos::EnvironmentValue(const char* name, char* out, int size) {
   uint16_t segment = EnvironmentSegment();
-  String entry;
-  for (uint16_t at = 0; at < EnvironmentMax && dos::FarByte(segment, at) != 0;) {
-    at = TakeText(segment, at, entry);
+  for (uint16_t at = 0; at < EnvironmentMax && dos::FarByte(segment, at) != 0; ++at) {
     int i = 0;
-    while (name[i] && i < entry.Size() && entry[i] == static_cast<uint8_t>(name[i])) ++i;
-    if (!name[i] && i < entry.Size() && entry[i] == '=') {
-      entry.Delete(0, i + 1);
-      return entry;
+    for (; name[i] && dos::FarByte(segment, at) == static_cast<uint8_t>(name[i]); ++at) ++i;
+    if (!name[i] && dos::FarByte(segment, at) == '=') {
+      int n = 0;
+      for (uint8_t c; n < size - 1 && ++at < EnvironmentMax && (c = dos::FarByte(segment, at)) != 0;)
+        out[n++] = static_cast<char>(c);
+      out[n] = '\0';
+      return n > 0;
     }
+    // On to the next string.
+    while (at < EnvironmentMax && dos::FarByte(segment, at) != 0) ++at;
   }
-  return String();
+  return false;
 }
 
 // Behind the environment's last string and its extra zero, DOS 3 and later

@@ -5,8 +5,9 @@
 
 namespace qvx::dos {
 
-// The value of a variable, empty when it is not set.
-String EnvironmentValue(const char* name);
+// The value of a variable into out, zero-terminated and cut to size - 1
+// characters; false when it is not set or empty.
+bool EnvironmentValue(const char* name, char* out, int size);
 // The program's own full path, which DOS 3 and later put behind the
 // environment's strings.
 String ProgramPathInEnvironment();

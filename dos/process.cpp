@@ -2,6 +2,8 @@
 // end.
 #include "platform/process.h"
 
+#include <cstring>
+
 #include "dos/dos_calls.h"
 #include "dos/environment.h"
 #include "dos/program.h"
@@ -85,7 +87,7 @@ void StartProgram(const String& path, const Text<126>& commandLine) {
   // The tail: its length, the characters and a carriage return.
   uint8_t tail[1 + Text<126>::Capacity() + 1];
   tail[0] = static_cast<uint8_t>(commandLine.Size());
-  for (int i = 0; i < commandLine.Size(); ++i) tail[1 + i] = commandLine[i];
+  std::memcpy(tail + 1, commandLine.Chars, commandLine.Size());
   tail[1 + commandLine.Size()] = '\r';
   static uint8_t emptyFcb[16];
   uint16_t ds = dos::ProgramSegment();

@@ -40,8 +40,8 @@ void NoteStartingDirectory() { StartingDirectory = CurrentDirectory(); }
 
 void HookInterrupts() {
   for (Vector& v : Vectors) {
-    v.Saved = uint32_t{FarWord(0, static_cast<uint16_t>(v.Number * 4 + 2))} << 16 |
-              FarWord(0, static_cast<uint16_t>(v.Number * 4));
+    // The table's entry: the offset, then the segment.
+    CopyFromFar(&v.Saved, 0, static_cast<uint16_t>(v.Number * 4), sizeof v.Saved);
     SetVector(v.Number, ProgramSegment(), Offset(reinterpret_cast<const void*>(v.Handler)));
     v.Hooked = true;
   }

@@ -20,10 +20,8 @@ bool Write(uint16_t handle, const void* bytes, uint16_t count) {
 // whatever the BIOS or a started program drew into it, and the cursor the
 // BIOS keeps.
 void WriteScreenDump() {
-  String name = EnvironmentValue("QVX_SCREEN_DUMP");
-  if (name.Empty()) return;
   char c[String::Capacity() + 1];
-  name.CopyTo(c, sizeof c);
+  if (!EnvironmentValue("QVX_SCREEN_DUMP", c, sizeof c)) return;
   uint16_t handle;
   if (Dos(0x3C00, 0, 0, Offset(c), &handle) != 0)
     return;  // an aid for scripts; the program's end comes first

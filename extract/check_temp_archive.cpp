@@ -52,8 +52,8 @@ void CheckTempArchive() {
   // here instead, before any file is written.
   int64_t needed = 0;
   for (int n = 1; n <= PackageRowCount; ++n) {
-    PackageEntry row = PackageRow(n);
-    if (row.Kind != DirectoryKind && row.DataSize > 0) needed += row.DataSize;
+    int32_t rowSize = PackageRowDataSize(n);
+    if (PackageRowKind(n) != DirectoryKind && rowSize > 0) needed += rowSize;
   }
   if (needed > size) {
     SetIoError(ShortRead);

@@ -36,7 +36,7 @@ uint8_t ReduceWord(uint16_t word) {
   return static_cast<uint8_t>(value);
 }
 
-void ConvertUnderscoreFile(Text<79> itemName, Text<79> convertedName) {
+void ConvertUnderscoreFile(const Text<79>& itemName, const Text<79>& convertedName) {
   RecordFile widened;
   RecordFile scratch;
   OpenRecordFile(widened, itemName, 2);

@@ -8,6 +8,6 @@
 namespace qvx {
 
 uint8_t ReduceWord(uint16_t word);
-void ConvertUnderscoreFile(Text<79> itemName, Text<79> convertedName);
+void ConvertUnderscoreFile(const Text<79>& itemName, const Text<79>& convertedName);
 
 }  // namespace qvx

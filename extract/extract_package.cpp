@@ -68,17 +68,18 @@ void EnterDirectory(const String& destination, const PackageEntry& row) {
   CheckIo({Unit, BackToDestination});
   // Any entry of that name counts, an ordinary file too; changing into a file
   // then fails with path not found.
-  if (FindEntry(row.ItemName) != 0) {
-    MakeDirectory(row.ItemName);
+  String name = row.ItemName;
+  if (FindEntry(name) != 0) {
+    MakeDirectory(name);
     CheckIo({Unit, MakeItemDirectory});
   }
-  ChangeDirectory(row.ItemName);
+  ChangeDirectory(name);
   CheckIo({Unit, EnterItemDirectory});
 }
 
 }  // namespace
 
-void ExtractPackage(String destination) {
+void ExtractPackage(const String& destination) {
   BeginProgress();
 
   // Named without a path, the archive lies in the directory current at the

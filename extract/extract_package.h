@@ -5,6 +5,6 @@
 
 namespace qvx {
 
-void ExtractPackage(String destination);
+void ExtractPackage(const String& destination);
 
 }  // namespace qvx

@@ -2,9 +2,12 @@
 
 namespace qvx {
 
+namespace {
+
 // clang-format off
-// Declared extern in the header, so this constant keeps external linkage.
-constexpr uint16_t Cp437Glyphs[256] = {
+// The code point of every code's glyph. Only the packed form below is kept in
+// the program; this table is its readable source.
+constexpr uint16_t Glyphs[256] = {
   //  x0      x1      x2      x3      x4      x5      x6      x7      x8      x9      xA      xB      xC      xD      xE      xF
   0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 0x
   0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 1x
@@ -24,13 +27,61 @@ constexpr uint16_t Cp437Glyphs[256] = {
   0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // Fx
 };
 // clang-format on
-static_assert(sizeof Cp437Glyphs / sizeof Cp437Glyphs[0] == 256);
+
+// Codes 20h to 7Eh show as their own ASCII characters. The other 161 glyphs
+// are kept as their lower byte and, two to a byte, the index of their upper
+// byte among the few that occur: 242 bytes where the plain table takes 512,
+// which counts in a 64 KB DOS program.
+constexpr uint8_t GlyphPages[] = {0x00, 0x01, 0x03, 0x20, 0x21, 0x22, 0x23, 0x25, 0x26};
+constexpr int PackedGlyphs = 0x20 + 0x100 - 0x7F;
+
+// The place of a code outside the ASCII range among the packed glyphs.
+constexpr uint8_t PackedIndex(uint8_t code) { return static_cast<uint8_t>(code < 0x20 ? code : code - 0x5F); }
+
+struct GlyphPacking {
+  uint8_t Low[PackedGlyphs] = {};
+  uint8_t Page[(PackedGlyphs + 1) / 2] = {};
+};
+
+constexpr GlyphPacking Pack() {
+  GlyphPacking p;
+  for (int code = 0; code < 256; ++code) {
+    if (code >= 0x20 && code < 0x7F) continue;
+    uint8_t i = PackedIndex(static_cast<uint8_t>(code));
+    uint8_t page = 0;
+    while (GlyphPages[page] != Glyphs[code] >> 8) ++page;
+    p.Low[i] = static_cast<uint8_t>(Glyphs[code]);
+    p.Page[i / 2] = static_cast<uint8_t>(p.Page[i / 2] | page << (i % 2 * 4));
+  }
+  return p;
+}
+
+constexpr GlyphPacking Packed = Pack();
+
+constexpr uint8_t PageAt(uint8_t i) { return static_cast<uint8_t>(Packed.Page[i / 2] >> (i % 2 * 4) & 0x0F); }
+
+constexpr uint16_t Unpack(uint8_t code) {
+  if (code >= 0x20 && code < 0x7F) return code;
+  uint8_t i = PackedIndex(code);
+  return static_cast<uint16_t>(GlyphPages[PageAt(i)] << 8 | Packed.Low[i]);
+}
+
+constexpr bool PackingKeepsEveryGlyph() {
+  for (int code = 0; code < 256; ++code)
+    if (Unpack(static_cast<uint8_t>(code)) != Glyphs[code]) return false;
+  return true;
+}
+static_assert(PackingKeepsEveryGlyph());
+
+}  // namespace
+
+uint16_t Cp437Glyph(uint8_t code) { return Unpack(code); }
 
 int Cp437FromUnicode(uint32_t codePoint) {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<int>(codePoint);
   // Code 0 is left out: it shares the space's glyph, and typing a space means 32.
   for (int code = 1; code < 256; ++code)
-    if (Cp437Glyphs[code] == codePoint) return code;
+    if (Cp437Glyph(static_cast<uint8_t>(code)) == codePoint) return code;
   return -1;
 }
 

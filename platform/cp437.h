@@ -7,12 +7,11 @@
 
 namespace qvx {
 
-// The Unicode code point that shows each of the 256 codes. The control range
-// shows the PC's glyphs (1 is a smiling face), and code 0 shows as a space so
-// that no control character ever reaches a terminal. Every glyph lies in the
-// basic multilingual plane, so 16 bits hold each, which halves the table in a
-// 64 KB DOS program.
-extern const uint16_t Cp437Glyphs[256];
+// The Unicode code point that shows a code. The control range shows the PC's
+// glyphs (1 is a smiling face), and code 0 shows as a space so that no
+// control character ever reaches a terminal. Every glyph lies in the basic
+// multilingual plane, so 16 bits hold each.
+uint16_t Cp437Glyph(uint8_t code);
 
 // The code whose glyph is the code point, or -1 when code page 437 has none.
 // A space gives 32, never the blank code 0.
@@ -76,6 +75,6 @@ struct Utf8Character {
 Utf8Character DecodeUtf8(const uint8_t* s, int n);
 
 // The UTF-8 form of the glyph of a code page 437 code.
-inline int EncodeCp437(uint8_t code, uint8_t* out) { return EncodeUtf8(Cp437Glyphs[code], out); }
+inline int EncodeCp437(uint8_t code, uint8_t* out) { return EncodeUtf8(Cp437Glyph(code), out); }
 
 }  // namespace qvx

@@ -15,7 +15,12 @@ namespace qvx {
 
 using FileName = Text<79>;
 
+// Both kinds of file have a constructor of their own, so that a file is set
+// up member by member: the implicit one is a constant expression, which the
+// compiler copies into place from a zero-filled constant of the whole file,
+// carried in the DOS image once for each source file that makes one.
 struct RecordFile {
+  RecordFile() {}
   int Handle = -1;
   uint16_t RecordSize = 1;  // 1 or 2 bytes, fixed when opened
   FileName Name;
@@ -24,6 +29,7 @@ struct RecordFile {
 constexpr int CharBufferSize = 128;
 
 struct CharFile {
+  CharFile() {}
   int Handle = -1;
   bool Writing = false;
   bool AtEnd = false;

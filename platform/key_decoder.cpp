@@ -53,8 +53,12 @@ constexpr uint16_t PasteEnds = 201;
 constexpr uint8_t PasteEnd[] = {0x1B, '[', '2', '0', '1', '~'};
 constexpr uint8_t PasteEndLength = sizeof PasteEnd;
 
-constexpr BiosKey Character(uint8_t code) { return BiosKey{code, 0}; }
-constexpr BiosKey Extended(uint8_t scan) { return BiosKey{0, scan}; }
+// Not inlined: each key added in place costs more than the call.
+[[gnu::noinline]] void AddKey(KeyDecoder::Keys& out, uint8_t code, uint8_t scan) {
+  out.Add(BiosKey{code, scan});
+}
+void AddCharacter(KeyDecoder::Keys& out, uint8_t code) { AddKey(out, code, 0); }
+void AddExtended(KeyDecoder::Keys& out, uint8_t scan) { AddKey(out, 0, scan); }
 
 // The scan code that the final byte of a cursor-key sequence names (CSI and
 // SS3 share them), or 0.
@@ -87,8 +91,8 @@ uint8_t CursorKeyScan(uint8_t final) {
 
 // The scan code of Alt with the key of this byte, or 0 when the BIOS has none.
 uint8_t AltScan(uint8_t byte) {
-  if (byte >= 'a' && byte <= 'z') return LetterScan[byte - 'a'];
-  if (byte >= 'A' && byte <= 'Z') return LetterScan[byte - 'A'];
+  auto lower = static_cast<uint8_t>(byte | 0x20);  // a letter either way
+  if (lower >= 'a' && lower <= 'z') return LetterScan[lower - 'a'];
   if (byte >= '1' && byte <= '9') return static_cast<uint8_t>(0x78 + (byte - '1'));
   if (byte == '0') return 0x81;
   if (byte == '-') return 0x82;
@@ -100,13 +104,19 @@ uint8_t AltScan(uint8_t byte) {
 
 KeyDecoder::Keys KeyDecoder::Feed(uint8_t byte, uint64_t now) {
   Keys out;
+  Feed(byte, out);
+  // Every byte moves on from a lone Escape, so one held now came with this byte.
+  if (At == State::Escape) EscapeSince = now;
+  return out;
+}
+
+void KeyDecoder::Feed(uint8_t byte, Keys& out) {
   if (Pasting)
     PasteByte(byte, out);
   else if (At == State::Ground)
-    Ground(byte, now, out);
+    Ground(byte, out);
   else
-    Sequence(byte, now, out);
-  return out;
+    Sequence(byte, out);
 }
 
 KeyDecoder::Keys KeyDecoder::Timeout(uint64_t now) {
@@ -117,6 +127,11 @@ KeyDecoder::Keys KeyDecoder::Timeout(uint64_t now) {
 
 KeyDecoder::Keys KeyDecoder::Finish() {
   Keys out;
+  Finish(out);
+  return out;
+}
+
+void KeyDecoder::Finish(Keys& out) {
   if (At != State::Ground) Settle(out);
   // A paste cut off before its end marker still types what it held.
   if (Pasting)
@@ -124,15 +139,13 @@ KeyDecoder::Keys KeyDecoder::Finish() {
   Pasting = false;
   PasteMatch = 0;
   Utf8.Reset();
-  return out;
 }
 
-void KeyDecoder::Ground(uint8_t byte, uint64_t now, Keys& out) {
+void KeyDecoder::Ground(uint8_t byte, Keys& out) {
   if (byte == 0x1B) {
     AfterCr = false;
     Utf8.Reset();
     At = State::Escape;
-    EscapeSince = now;
     ParamCount = 0;
     ParamsOverflow = false;
     return;
@@ -151,16 +164,16 @@ void KeyDecoder::Text(uint8_t byte, Keys& out) {
   }
   switch (byte) {
     case 0x0A:
-      if (!afterCr) out.Add(Character(13));
+      if (!afterCr) AddCharacter(out, 13);
       return;
     case 0x7F:
-      out.Add(Character(8));
+      AddCharacter(out, 8);
       return;  // terminals send DEL for Backspace
     case 0x00:
-      out.Add(Extended(0x03));
+      AddExtended(out, 0x03);
       return;  // Ctrl-2 (Ctrl-@) is a two-code key
     default:
-      out.Add(Character(byte));
+      AddCharacter(out, byte);
       return;
   }
 }
@@ -172,15 +185,15 @@ bool KeyDecoder::TakeUtf8(uint8_t byte, Keys& out) {
   // Neither a surrogate nor a value past 10FFFFh has a code page 437 code.
   if (!Utf8.ShortestMultiByteForm()) return true;
   int code = Cp437FromUnicode(Utf8.CodePoint());
-  if (code >= 0) out.Add(Character(static_cast<uint8_t>(code)));
+  if (code >= 0) AddCharacter(out, static_cast<uint8_t>(code));
   return true;
 }
 
-void KeyDecoder::Sequence(uint8_t byte, uint64_t now, Keys& out) {
+void KeyDecoder::Sequence(uint8_t byte, Keys& out) {
   bool taken = false;
   switch (At) {
     case State::Escape:
-      AfterEscape(byte, now, out);
+      AfterEscape(byte, out);
       return;
     case State::Csi:
     case State::Ss3:
@@ -196,10 +209,10 @@ void KeyDecoder::Sequence(uint8_t byte, uint64_t now, Keys& out) {
   // A byte that cannot be part of a sequence ends it unfinished; the sequence
   // names no key, and the byte counts on its own.
   At = State::Ground;
-  Ground(byte, now, out);
+  Ground(byte, out);
 }
 
-void KeyDecoder::AfterEscape(uint8_t byte, uint64_t now, Keys& out) {
+void KeyDecoder::AfterEscape(uint8_t byte, Keys& out) {
   if (byte == '[') {
     At = State::Csi;
     return;
@@ -210,12 +223,12 @@ void KeyDecoder::AfterEscape(uint8_t byte, uint64_t now, Keys& out) {
   }
   At = State::Ground;
   if (uint8_t scan = AltScan(byte)) {
-    out.Add(Extended(scan));
+    AddExtended(out, scan);
     return;
   }
   // Nothing continues: the Escape was a key of its own, and so is this byte.
-  out.Add(Character(27));
-  Ground(byte, now, out);
+  AddCharacter(out, 27);
+  Ground(byte, out);
 }
 
 bool KeyDecoder::InSequence(uint8_t byte, Keys& out) {
@@ -246,7 +259,7 @@ bool KeyDecoder::InLinuxFunction(uint8_t byte, Keys& out) {
   // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
   if (byte < 0x20 || byte > 0x7E) return false;
   At = State::Ground;
-  if (byte >= 'A' && byte <= 'E') out.Add(Extended(static_cast<uint8_t>(F1 + (byte - 'A'))));
+  if (byte >= 'A' && byte <= 'E') AddExtended(out, static_cast<uint8_t>(F1 + (byte - 'A')));
   return true;
 }
 
@@ -269,33 +282,33 @@ void KeyDecoder::FinishCsi(uint8_t final, Keys& out) {
     }
     if (number == PasteEnds) return;
     for (const TildeKey& k : TildeKeys)
-      if (k.Number == number) out.Add(Extended(k.Scan));
+      if (k.Number == number) AddExtended(out, k.Scan);
     return;
   }
   if (final == 'Z') {
-    out.Add(Extended(ShiftTab));
+    AddExtended(out, ShiftTab);
     return;
   }
-  if (uint8_t scan = CursorKeyScan(final)) out.Add(Extended(scan));
+  if (uint8_t scan = CursorKeyScan(final)) AddExtended(out, scan);
 }
 
 void KeyDecoder::FinishSs3(uint8_t final, Keys& out) {
   if (final == 'M') {  // Enter on the keypad in application mode
-    out.Add(Character(13));
+    AddCharacter(out, 13);
     return;
   }
-  if (uint8_t scan = CursorKeyScan(final)) out.Add(Extended(scan));
+  if (uint8_t scan = CursorKeyScan(final)) AddExtended(out, scan);
 }
 
 void KeyDecoder::Settle(Keys& out) {
   State was = At;
   At = State::Ground;
   if (was == State::Escape) {
-    out.Add(Character(27));
+    AddCharacter(out, 27);
   } else if (ParamCount == 0 && !ParamsOverflow) {
     // Alt+[ and Alt+O start sequences of their own; alone, they were the keys.
-    if (was == State::Csi) out.Add(Extended(0x1A));
-    if (was == State::Ss3) out.Add(Extended(LetterScan['O' - 'A']));
+    if (was == State::Csi) AddExtended(out, 0x1A);
+    if (was == State::Ss3) AddExtended(out, LetterScan['O' - 'A']);
   }
 }
 

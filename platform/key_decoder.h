@@ -23,7 +23,7 @@ class KeyDecoder {
 
   struct Keys {
     BiosKey Key[MaxKeys];
-    int Count = 0;
+    uint8_t Count = 0;
     void Add(BiosKey k) {
       if (Count < MaxKeys) Key[Count++] = k;
     }
@@ -31,11 +31,15 @@ class KeyDecoder {
 
   // One byte, received at time now (nanoseconds on any monotonic clock).
   Keys Feed(uint8_t byte, uint64_t now);
+  // One byte whose time does not count (piped input, never settled by a
+  // timeout): its keys are added to out.
+  void Feed(uint8_t byte, Keys& out);
   // Nothing has arrived up to now: an escape sequence begun EscapeTimeout or
   // longer ago is settled as it stands (a lone Escape is the Escape key).
   Keys Timeout(uint64_t now);
   // The input has ended: whatever is held is settled.
   Keys Finish();
+  void Finish(Keys& out);
   // True while an escape sequence waits for more bytes or its timeout.
   bool Holding() const { return At != State::Ground; }
   // When Timeout settles what is held.
@@ -45,13 +49,13 @@ class KeyDecoder {
   enum class State : uint8_t { Ground, Escape, Csi, LinuxFunction, Ss3 };
   static constexpr int SequenceMax = 16;
 
-  void Ground(uint8_t byte, uint64_t now, Keys& out);
+  void Ground(uint8_t byte, Keys& out);
   void Text(uint8_t byte, Keys& out);
   // Takes a byte of a UTF-8 character; false when the byte cuts the one
   // under way short and counts on its own.
   bool TakeUtf8(uint8_t byte, Keys& out);
-  void Sequence(uint8_t byte, uint64_t now, Keys& out);
-  void AfterEscape(uint8_t byte, uint64_t now, Keys& out);
+  void Sequence(uint8_t byte, Keys& out);
+  void AfterEscape(uint8_t byte, Keys& out);
   // A byte of a CSI or SS3 sequence, or of the Linux console's function keys;
   // false when it cannot be part of one.
   bool InSequence(uint8_t byte, Keys& out);

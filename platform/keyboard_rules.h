@@ -115,11 +115,12 @@ class PipedKeyStream {
       int byte = readByte();
       if (byte == NoByteYet) return KeyPoll::Nothing;
       NextDecoded = 0;
+      Decoded.Count = 0;
       if (byte >= 0) {
-        Decoded = Decoder.Feed(static_cast<uint8_t>(byte), 0);
+        Decoder.Feed(static_cast<uint8_t>(byte), Decoded);
       } else {
         // What the decoder holds (a lone Escape) is the last key.
-        Decoded = Decoder.Finish();
+        Decoder.Finish(Decoded);
         Ended = true;
       }
     }
@@ -130,7 +131,7 @@ class PipedKeyStream {
  private:
   KeyDecoder Decoder;
   KeyDecoder::Keys Decoded;  // keys of the last byte not yet handed out
-  int NextDecoded = 0;
+  uint8_t NextDecoded = 0;
   bool Ended = false;
 };
 

@@ -10,12 +10,16 @@ int FormatRuntimeErrorMessage(uint16_t code, CallSite site, char* out) {
   static constexpr char Pattern[] = "Runtime error 000 at 0000:0000.\r\n";
   static_assert(sizeof Pattern - 1 == RuntimeErrorMessageLength);
   for (int i = 0; i < RuntimeErrorMessageLength; ++i) out[i] = Pattern[i];
-  out[14] = static_cast<char>('0' + code / 100 % 10);
-  out[15] = static_cast<char>('0' + code / 10 % 10);
-  out[16] = static_cast<char>('0' + code % 10);
-  for (int i = 0; i < 4; ++i) {
-    out[21 + i] = Hex[(site.Unit >> (12 - 4 * i)) & 15];
-    out[26 + i] = Hex[(site.Place >> (12 - 4 * i)) & 15];
+  // The digits from the last one back, the colon between the two words kept.
+  for (int i = 16; i >= 14; --i) {
+    out[i] = static_cast<char>('0' + code % 10);
+    code = static_cast<uint16_t>(code / 10);
+  }
+  uint32_t words = uint32_t{site.Unit} << 16 | site.Place;
+  for (int i = 29; i >= 21; --i) {
+    if (i == 25) continue;
+    out[i] = Hex[words & 15];
+    words >>= 4;
   }
   return RuntimeErrorMessageLength;
 }

@@ -45,6 +45,22 @@ uint8_t RaiseTowards(uint8_t value, uint8_t target) {
   return value < target ? static_cast<uint8_t>(value + 1) : value;
 }
 
+// The 64 steps of a fade over the entries from first on, each read back from
+// the DAC and moved one step: down towards black, or up towards its saved
+// value.
+void Fade(int first, bool up) {
+  for (int step = 0; step < FadeSteps; ++step) {
+    WaitRetrace();
+    for (int i = first; i < 256; ++i) {
+      auto index = static_cast<uint8_t>(i);
+      uint8_t rgb[3];
+      ReadDacEntry(index, rgb[0], rgb[1], rgb[2]);
+      for (int c = 0; c < 3; ++c) rgb[c] = up ? RaiseTowards(rgb[c], Palette[i][c]) : Lower(rgb[c]);
+      WriteDacEntry(index, rgb[0], rgb[1], rgb[2]);
+    }
+  }
+}
+
 }  // namespace
 
 void SavePalette() {
@@ -57,30 +73,9 @@ void SavePalette() {
 // Entry 0 is left alone, so the screen's black (the border, the cleared
 // screen) keeps whatever colour it had. Each step reads the DAC back, so the
 // fade starts from whatever the DAC holds.
-void FadeOut() {
-  for (int step = 0; step < FadeSteps; ++step) {
-    WaitRetrace();
-    for (int i = 1; i < 256; ++i) {
-      auto index = static_cast<uint8_t>(i);
-      uint8_t red, green, blue;
-      ReadDacEntry(index, red, green, blue);
-      WriteDacEntry(index, Lower(red), Lower(green), Lower(blue));
-    }
-  }
-}
+void FadeOut() { Fade(1, false); }
 
 // Never lowers a component: one above its saved value keeps it.
-void FadeIn() {
-  for (int step = 0; step < FadeSteps; ++step) {
-    WaitRetrace();
-    for (int i = 0; i < 256; ++i) {
-      auto index = static_cast<uint8_t>(i);
-      uint8_t red, green, blue;
-      ReadDacEntry(index, red, green, blue);
-      WriteDacEntry(index, RaiseTowards(red, Palette[i][0]), RaiseTowards(green, Palette[i][1]),
-                    RaiseTowards(blue, Palette[i][2]));
-    }
-  }
-}
+void FadeIn() { Fade(0, true); }
 
 }  // namespace qvx

@@ -59,16 +59,10 @@ void EraseLast(Field& f) {
 
 void TakeFieldKey(Field& f, uint8_t code) {
   f.Slots[f.Position] = code;
-  bool ignored = false;
-  if (code == ExtendedKey) {
-    TakeKey();  // the scan code, which must not reach the next read
-    ignored = true;
-  }
+  if (code == ExtendedKey) TakeKey();  // the scan code, which must not reach the next read
   if (code == EnterKey) f.EnterRead = true;
-  if (code == BackspaceKey) {
-    if (f.Position > 1) EraseLast(f);
-    ignored = true;
-  }
+  if (code == BackspaceKey && f.Position > 1) EraseLast(f);
+  bool ignored = code == ExtendedKey || code == BackspaceKey;
   SetTextColours(f.TextColour, f.Background);
   // A full field keeps taking keys into the slot behind its last character,
   // each replacing the one before, without showing them.

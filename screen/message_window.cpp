@@ -9,32 +9,31 @@
 namespace qvx {
 
 Text<MessageLineCapacity> MessageLines[MessageSlots];
-int NextLineSlot = 1;
+uint8_t NextLineSlot = 1;
 
 namespace {
 
 // Lines are padded to this length when stored; the window shows 32 of them.
 constexpr int StoredLineLength = 76;
 
+// Exactly the window's width on every row, so no text of an earlier, longer
+// line stays: the slot's characters, cut or filled up with spaces, or only
+// spaces.
+void WriteWindowRows(bool blank) {
+  for (int k = 1; k <= MessageSlots; ++k) {
+    MoveCursor(MessageWindow.Column, MessageWindow.Row - 1 + k);
+    SetTextColours(15, 0);
+    const Text<MessageLineCapacity>& line = MessageLines[k - 1];
+    for (int i = 0; i < MessageWindow.Width; ++i)
+      ConsoleWrite(!blank && i < line.Size() ? line[i] : uint8_t{' '});
+  }
+}
+
 }  // namespace
 
-void ClearMessageWindow() {
-  for (int k = 1; k <= MessageSlots; ++k) {
-    MoveCursor(MessageWindow.Column, MessageWindow.Row - 1 + k);
-    SetTextColours(15, 0);
-    for (int i = 0; i < MessageWindow.Width; ++i) ConsoleWrite(uint8_t{' '});
-  }
-}
+void ClearMessageWindow() { WriteWindowRows(true); }
 
-// Exactly the window's width on every row, so no text of an earlier, longer
-// line stays.
-void RedrawMessageWindow() {
-  for (int k = 1; k <= MessageSlots; ++k) {
-    MoveCursor(MessageWindow.Column, MessageWindow.Row - 1 + k);
-    SetTextColours(15, 0);
-    ConsoleWrite(FitToWidth(MessageLines[k - 1], ' ', MessageWindow.Width));
-  }
-}
+void RedrawMessageWindow() { WriteWindowRows(false); }
 
 void ScrollMessageLines() {
   for (int k = 1; k < MessageSlots; ++k) MessageLines[k - 1] = MessageLines[k];
@@ -56,16 +55,14 @@ void ShowEntryLine(const PackageEntry& row, const String& destination) {
 
   // A row of another kind composes no line; its slot keeps its earlier text.
   if (row.Kind == FileKind || row.Kind == DirectoryKind) {
-    Text<MessageLineCapacity> line;
-    if (row.Kind == FileKind) {
-      line = shown_directory;
-      line.Append(row.ItemName);
-    } else {
-      line = row.ItemName;
-      line.Append('\\');
-    }
+    // A file as the directory shown and its name, a directory as its name
+    // and a backslash.
+    Text<MessageLineCapacity>& line = MessageLines[NextLineSlot - 1];
+    line.Clear();
+    if (row.Kind == FileKind) line.Append(shown_directory);
+    line.Append(row.ItemName);
+    if (row.Kind == DirectoryKind) line.Append('\\');
     while (line.Size() < StoredLineLength) line.Append(' ');
-    MessageLines[NextLineSlot - 1] = line;
   }
   RedrawMessageWindow();
 

@@ -13,7 +13,7 @@ constexpr int MessageLineCapacity = 78;
 // Slot k (1 to 5) is MessageLines[k - 1], shown on row k of the window.
 extern Text<MessageLineCapacity> MessageLines[MessageSlots];
 // The slot, 1 to 5, that the next line is stored in.
-extern int NextLineSlot;
+extern uint8_t NextLineSlot;
 
 // Writes all five slots, each fitted to the window's width of 32 cells.
 void RedrawMessageWindow();

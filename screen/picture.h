@@ -18,13 +18,9 @@ void SetCursorShape(uint8_t shape);
 // Character 254 at (column, row) in the given colours, which stay in force.
 void DrawStageMarker(uint8_t column, uint8_t row, uint8_t colour, uint8_t background);
 // The stage's marker in ActiveMarkerColour or DoneMarkerColour on black.
-// Inline, so that a call for a known stage takes its cell from the layout at
-// compile time.
-[[gnu::always_inline]] inline void DrawStageMarker(Stage stage, uint8_t colour) {
-  DrawStageMarker(StageMarkers[stage].Column, StageMarkers[stage].Row, colour, MarkerBackground);
-}
+void DrawStageMarker(Stage stage, uint8_t colour);
 // The message at the cursor, the first letter of each word in colour + 8.
-void WriteWithBrightInitials(String message, uint8_t colour);
+void WriteWithBrightInitials(const char* message, uint8_t colour);
 void ReadCursorPosition(uint8_t& column, uint8_t& row);
 void PlaceCursor(uint8_t column, uint8_t row);
 void SetTextColours(uint8_t foreground, uint8_t background);

@@ -19,8 +19,25 @@ uint16_t CellsDrawn = 0;
 // The bar cells each package row is worth.
 double BarStep = 0;
 
+// Bar cells from ProgressCursor on.
 void WriteFilledCells(int count) {
+  PlaceCursor(ProgressCursor.Column, ProgressCursor.Row);
+  SetTextColours(0, 4);
   for (int i = 0; i < count; ++i) ConsoleWrite(FilledCell);
+}
+
+// The percentage right-aligned over the frame's three dots: "..4", ".72",
+// "100". The extraction's figures lie from 0 to 100.
+void WritePercentage(uint8_t percent) {
+  MoveCursor(Percentage.Column, Percentage.Row);
+  SetTextColours(12, 0);
+  uint8_t cells[3] = {'.', '.', '.'};
+  int digit = 3;
+  do {
+    cells[--digit] = static_cast<uint8_t>('0' + percent % 10);
+    percent /= 10;
+  } while (percent != 0);
+  for (uint8_t cell : cells) ConsoleWrite(cell);
 }
 
 }  // namespace
@@ -39,35 +56,20 @@ void BeginProgress() {
 }
 
 void AdvanceProgress(int n) {
-  PlaceCursor(ProgressCursor.Column, ProgressCursor.Row);
-  SetTextColours(0, 4);
   BarStep = 1.0;
   int cells = WholePartAtTenDecimals(BarStep);
-  for (int i = 0; i < cells; ++i) {
-    ConsoleWrite(FilledCell);
-    ++CellsDrawn;
-  }
+  WriteFilledCells(cells);
+  CellsDrawn = static_cast<uint16_t>(CellsDrawn + cells);
   ReadCursorPosition(ProgressCursor.Column, ProgressCursor.Row);
-
-  MoveCursor(Percentage.Column, Percentage.Row);
-  SetTextColours(12, 0);
-  Text<11> percent = IntToText(static_cast<int32_t>(cells * n * 4));
-  // Three characters over the frame's dots: "..4", ".72".
-  if (percent.Size() == 1) ConsoleWrite("..");
-  if (percent.Size() == 2) ConsoleWrite(".");
-  ConsoleWrite(percent);
+  WritePercentage(static_cast<uint8_t>(cells * n * 4));
 }
 
 void FinishProgress() {
-  PlaceCursor(ProgressCursor.Column, ProgressCursor.Row);
-  SetTextColours(0, 4);
   WriteFilledCells(BarCells - CellsDrawn);
-  MoveCursor(Percentage.Column, Percentage.Row);
-  SetTextColours(12, 0);
-  ConsoleWrite("100");
+  WritePercentage(100);
 
   ScrollMessageLines();
-  MessageLines[MessageSlots - 1] = FinalMessage;
+  MessageLines[MessageSlots - 1].Assign(FinalMessage);
   NextLineSlot = MessageSlots;
   ClearMessageWindow();
   RedrawMessageWindow();

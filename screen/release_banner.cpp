@@ -17,20 +17,28 @@ void WriteLineAt(int line, const char* label) {
   ConsoleWrite(label);
 }
 
+// The date and the time are shown as the release information stores them,
+// straight from the package block.
+void WriteLineAt(int line, const char* label, int at, int capacity) {
+  WriteLineAt(line, label);
+  const uint8_t* stored = Package().Release + at;
+  int length = StoredTextLength(stored, capacity);
+  for (int i = 1; i <= length; ++i) ConsoleWrite(stored[i]);
+}
+
 }  // namespace
 
 void ShowReleaseBanner() {
-  ReleaseInfoRecord info = ReleaseInfo();
-  Text<ReleaserCapacity> name = DecodeReleaserName(info.ReleaserName);
+  Text<ReleaserCapacity> name;
+  name.Assign(Package().Release + 1, StoredTextLength(Package().Release, ReleaserCapacity));
+  DecodeReleaserNameInPlace(name);
 
   DrawStageMarker(Validation, ActiveMarkerColour);
   SetTextColours(7, 0);
   WriteLineAt(1, "releaser: ");
   ConsoleWrite(name);
-  WriteLineAt(2, "date: ");
-  ConsoleWrite(info.ReleaseDate);
-  WriteLineAt(3, "time: ");
-  ConsoleWrite(info.ReleaseTime);
+  WriteLineAt(2, "date: ", ReleaseDateAt, DateCapacity);
+  WriteLineAt(3, "time: ", ReleaseTimeAt, TimeCapacity);
   WriteLineAt(5, "hit a key to start unpacking...");
 
   // One code only: an extended key leaves its scan code queued, and that

@@ -4,28 +4,6 @@
 
 namespace qvx {
 
-String FitToWidth(const String& text, uint8_t fill, int width) {
-  String fitted = text;
-  while (fitted.Size() < width && fitted.Size() < fitted.Capacity()) fitted.Append(fill);
-  fitted.Cut(width);
-  return fitted;
-}
-
-Text<11> IntToText(int32_t value) {
-  // Counted in unsigned arithmetic, so the most negative value has digits too.
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  uint8_t digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<uint8_t>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  Text<11> text;
-  if (value < 0) text.Append('-');
-  while (count > 0) text.Append(digits[--count]);
-  return text;
-}
-
 // printf's rounding to ten decimals moves the whole part only when the
 // fraction is at least 1 - 5e-11, which no double hits exactly; the fraction
 // is worked out in whole numbers from the double's bits, so no floating-point

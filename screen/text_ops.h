@@ -17,13 +17,6 @@ constexpr Text<N> UpperCopy(const Text<N>& text) {
   return copy;
 }
 
-// The text with fill appended until it is width characters long, or with
-// characters removed from its end until it is.
-String FitToWidth(const String& text, uint8_t fill, int width);
-
-// The decimal digits, with "-" in front of a negative number.
-Text<11> IntToText(int32_t value);
-
 // The whole number that stands before the decimal point when value is
 // written in fixed notation with ten decimals ("0.99999999999" is written
 // "1.0000000000" and gives 1; "-0.5000000000" gives 0).

@@ -15,11 +15,8 @@ constexpr PackageBlock EmptyBlock() {
   return b;
 }
 
-[[gnu::used]] PackageBlock Block = EmptyBlock();
-
 }  // namespace
 
-const PackageBlock& Package() { return Block; }
-PackageBlock& PackageForTests() { return Block; }
+[[gnu::used]] PackageBlock ProgramPackageBlock = EmptyBlock();
 
 }  // namespace qvx

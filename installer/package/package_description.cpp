@@ -8,8 +8,7 @@ namespace {
 
 template <int N>
 void DecodeText(const uint8_t* bytes, Text<N>& out) {
-  int length = bytes[0] > N ? N : bytes[0];
-  out.Assign(bytes + 1, length);
+  out.Assign(bytes + 1, StoredTextLength(bytes, N));
 }
 
 // Writes the length byte, the characters and zeros behind them.
@@ -22,11 +21,6 @@ void EncodeText(const Text<N>& text, uint8_t* bytes) {
 
 }  // namespace
 
-int32_t DecodeInt32(const uint8_t* b) {
-  uint32_t v = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
-  return static_cast<int32_t>(v);
-}
-
 void EncodeInt32(int32_t value, uint8_t* b) {
   auto v = static_cast<uint32_t>(value);
   for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -35,17 +29,17 @@ void EncodeInt32(int32_t value, uint8_t* b) {
 PackageEntry DecodeEntry(const uint8_t* bytes) {
   PackageEntry e;
   DecodeText(bytes, e.ItemName);
-  e.DataOffset = DecodeInt32(bytes + ItemNameBytes);
-  e.DataSize = DecodeInt32(bytes + ItemNameBytes + 4);
-  e.Kind = bytes[ItemNameBytes + 8];
+  e.DataOffset = DecodeInt32(bytes + DataOffsetAt);
+  e.DataSize = DecodeInt32(bytes + DataSizeAt);
+  e.Kind = bytes[KindAt];
   return e;
 }
 
 void EncodeEntry(const PackageEntry& e, uint8_t* bytes) {
   EncodeText(e.ItemName, bytes);
-  EncodeInt32(e.DataOffset, bytes + ItemNameBytes);
-  EncodeInt32(e.DataSize, bytes + ItemNameBytes + 4);
-  bytes[ItemNameBytes + 8] = e.Kind;
+  EncodeInt32(e.DataOffset, bytes + DataOffsetAt);
+  EncodeInt32(e.DataSize, bytes + DataSizeAt);
+  bytes[KindAt] = e.Kind;
 }
 
 ReleaseInfoRecord DecodeReleaseInfo(const uint8_t* bytes) {
@@ -63,6 +57,8 @@ void EncodeReleaseInfo(const ReleaseInfoRecord& info, uint8_t* bytes) {
 }
 
 PackageEntry PackageRow(int n) { return DecodeEntry(Package().Table[n - 1]); }
+int32_t PackageRowDataSize(int n) { return DecodeInt32(Package().Table[n - 1] + DataSizeAt); }
+uint8_t PackageRowKind(int n) { return Package().Table[n - 1][KindAt]; }
 ReleaseInfoRecord ReleaseInfo() { return DecodeReleaseInfo(Package().Release); }
 const uint8_t* ScreenPicture() { return Package().ScreenPicture; }
 int32_t PayloadOffset() { return DecodeInt32(Package().PayloadOffset); }

@@ -21,7 +21,10 @@ constexpr int TimeCapacity = 5;
 constexpr int DateCapacity = 8;
 
 constexpr int ItemNameBytes = 1 + ItemNameCapacity;  // a length byte and the characters
-constexpr int PackageEntryBytes = ItemNameBytes + 4 + 4 + 1;
+constexpr int DataOffsetAt = ItemNameBytes;          // in a row
+constexpr int DataSizeAt = DataOffsetAt + 4;
+constexpr int KindAt = DataSizeAt + 4;
+constexpr int PackageEntryBytes = KindAt + 1;
 constexpr int ReleaseTimeAt = 1 + ReleaserCapacity;  // in the release information
 constexpr int ReleaseDateAt = ReleaseTimeAt + 1 + TimeCapacity;
 constexpr int ReleaseInfoBytes = ReleaseDateAt + 1 + DateCapacity;
@@ -35,7 +38,10 @@ enum EntryKind : uint8_t { DirectoryKind = 0, FileKind = 1 };
 // the temp archive. The CRC-32 is that of the files' bytes either way.
 enum PayloadForm : uint8_t { RawPayload = 0, DeflatePayload = 1 };
 
+// Both records are set up member by member, for the reason platform/files.h
+// gives for its files.
 struct PackageEntry {
+  PackageEntry() {}
   Text<ItemNameCapacity> ItemName;
   int32_t DataOffset = 0;  // written by the build; the installer never reads it
   int32_t DataSize = 0;
@@ -43,6 +49,7 @@ struct PackageEntry {
 };
 
 struct ReleaseInfoRecord {
+  ReleaseInfoRecord() {}
   Text<ReleaserCapacity> ReleaserName;  // scrambled (package_rules.h)
   Text<TimeCapacity> ReleaseTime;
   Text<DateCapacity> ReleaseDate;
@@ -71,14 +78,19 @@ inline constexpr uint8_t PackageSignature[SignatureBytes] = {
   'Q', 'V', 'X', '-', 'P', 'A', 'C', 'K', 'A', 'G', 'E', 0xB0, 0xB1, 0xB2, 0xDB, 0x1A};
 // clang-format on
 
-// The block of this program.
-const PackageBlock& Package();
+// The block of this program, defined where no optimisation across files can
+// see its bytes (package_block.cpp); the readers reach it by its address, not
+// through a call.
+extern PackageBlock ProgramPackageBlock;
+inline const PackageBlock& Package() { return ProgramPackageBlock; }
 // The same block, writable: tests set a table of their own here. The
 // installer never writes it.
-PackageBlock& PackageForTests();
+inline PackageBlock& PackageForTests() { return ProgramPackageBlock; }
 
-// Row n of the table, 1 to 18.
+// Row n of the table, 1 to 18; its size and kind alone, read without its name.
 PackageEntry PackageRow(int n);
+int32_t PackageRowDataSize(int n);
+uint8_t PackageRowKind(int n);
 ReleaseInfoRecord ReleaseInfo();
 const uint8_t* ScreenPicture();
 int32_t PayloadOffset();
@@ -88,11 +100,20 @@ uint32_t StoredPayloadCrc();
 PayloadForm StoredPayloadForm();
 
 // The byte layout, shared with qvx-pack.
+// The characters of the text stored at bytes: its length byte, and no more
+// than the text's capacity whatever that byte says.
+constexpr int StoredTextLength(const uint8_t* bytes, int capacity) {
+  return bytes[0] > capacity ? capacity : bytes[0];
+}
 PackageEntry DecodeEntry(const uint8_t* bytes);
 void EncodeEntry(const PackageEntry& entry, uint8_t* bytes);
 ReleaseInfoRecord DecodeReleaseInfo(const uint8_t* bytes);
 void EncodeReleaseInfo(const ReleaseInfoRecord& info, uint8_t* bytes);
-int32_t DecodeInt32(const uint8_t* bytes);
+// Inline: on a little-endian machine the four bytes are one load.
+[[gnu::always_inline]] inline int32_t DecodeInt32(const uint8_t* b) {
+  uint32_t v = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+  return static_cast<int32_t>(v);
+}
 void EncodeInt32(int32_t value, uint8_t* bytes);
 
 }  // namespace qvx

@@ -29,9 +29,13 @@ constexpr Text<ReleaserCapacity> ScrambleReleaserName(const uint8_t* name, int l
 // The shown name: the constant taken off every stored byte, also those behind
 // the length, then trailing code-0 characters dropped (a name of nothing but
 // code 0 becomes empty). A code 0 inside the name stays.
-constexpr Text<ReleaserCapacity> DecodeReleaserName(Text<ReleaserCapacity> stored) {
+// In place, as the banner decodes it, or into a copy.
+constexpr void DecodeReleaserNameInPlace(Text<ReleaserCapacity>& stored) {
   for (int i = 0; i < ReleaserCapacity; ++i) stored[i] = static_cast<uint8_t>(stored[i] - ReleaserScramble);
   while (!stored.Empty() && stored.Last() == 0) stored.Cut(stored.Size() - 1);
+}
+constexpr Text<ReleaserCapacity> DecodeReleaserName(Text<ReleaserCapacity> stored) {
+  DecodeReleaserNameInPlace(stored);
   return stored;
 }
 
@@ -47,9 +51,10 @@ constexpr bool IsWidenedName(const Text<N>& name) {
 }
 
 template <int N>
-constexpr Text<N> ConvertedName(Text<N> name) {
-  if (!name.Empty()) name[name.Size() - 1] = ConvertedMark;
-  return name;
+constexpr Text<N> ConvertedName(const Text<N>& name) {
+  Text<N> converted = name;
+  if (!converted.Empty()) converted[converted.Size() - 1] = ConvertedMark;
+  return converted;
 }
 
 // The package's information viewer, which the installer starts at its end: a

@@ -44,6 +44,7 @@ TEST_F(RuntimeError, StopWritesTheMessageAfterHandingTheHostBack) {
       {2, {0x0201, 0x0003}, "Runtime error 002 at 0201:0003.\r\n"},
       {101, {0x0204, 0x00AF}, "Runtime error 101 at 0204:00AF.\r\n"},
       {162, {0xFFFF, 0x0000}, "Runtime error 162 at FFFF:0000.\r\n"},
+      {254, {0x1234, 0xBCDE}, "Runtime error 254 at 1234:BCDE.\r\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EXIT((Capture(), RuntimeErrorStop(c.Code, c.Site)), ::testing::ExitedWithCode(c.Code), "");

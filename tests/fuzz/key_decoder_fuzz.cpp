@@ -12,7 +12,7 @@ namespace {
 constexpr uint64_t Millisecond = 1'000'000;
 
 void Check(const qvx::KeyDecoder::Keys& keys) {
-  if (keys.Count < 0 || keys.Count > qvx::KeyDecoder::MaxKeys) std::abort();
+  if (keys.Count > qvx::KeyDecoder::MaxKeys) std::abort();
 }
 
 }  // namespace

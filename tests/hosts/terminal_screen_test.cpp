@@ -169,7 +169,7 @@ void ExpectShows(const Painter& p, const Machine& pc, bool blinkOff, const std::
     uint32_t fg = Rgb(pc, attribute & 15), bg = Rgb(pc, attribute >> 4 & 7);
     if ((attribute & 0x80) && blinkOff) fg = bg;
     bool blank = Blank(code) || fg == bg;
-    uint32_t glyph = blank ? uint32_t{' '} : Cp437Glyphs[code];
+    uint32_t glyph = blank ? uint32_t{' '} : Cp437Glyph(code);
     bool right = p.Model.Glyph[row][column] == glyph && p.Model.Background[row][column] == bg &&
                  (blank || p.Model.Foreground[row][column] == fg);
     if (!right) {

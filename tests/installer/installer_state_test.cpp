@@ -40,7 +40,7 @@ std::set<std::string> WritableObjects() {
 TEST(InstallerState, EveryWritableGlobalIsPutBackBetweenTests) {
   const std::set<std::string> setBeforeEachUse = {
       // Written only by the package build, never by a run.
-      "qvx::(anonymous namespace)::Block",
+      "qvx::ProgramPackageBlock",
       // ResetMachine clears them with the rest of the machine.
       "qvx::PendingIoError",
       "qvx::LastWriteSite",

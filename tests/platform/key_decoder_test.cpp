@@ -153,11 +153,14 @@ TEST(Cp437, GlyphsAndTheirUtf8) {
     uint8_t Code;
     const char* Utf8;
   };
+  // At least one code from each block of Unicode the glyphs come from.
   const GlyphCase cases[] = {
       {0, " "},         {1, "\u263A"},    {2, "\u263B"},    {3, "\u2665"},    {7, "\u2022"},
       {10, "\u25D9"},   {13, "\u266A"},   {27, "\u2190"},   {'A', "A"},       {127, "\u2302"},
       {0x80, "\u00C7"}, {0xB0, "\u2591"}, {0xC9, "\u2554"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"},
-      {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
+      {0xFE, "\u25A0"}, {0xFF, "\u00A0"}, {0x9F, "\u0192"}, {0xE0, "\u03B1"}, {0x13, "\u203C"},
+      {0x12, "\u2195"}, {0xEC, "\u221E"}, {0xF4, "\u2320"}, {0x0B, "\u2642"}, {0x1F, "\u25BC"},
+      {0x9B, "\u00A2"},
   };
   for (const GlyphCase& c : cases) {
     uint8_t utf8[4];

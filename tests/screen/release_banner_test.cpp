@@ -230,6 +230,27 @@ TEST_F(Banner, TheNameStandsBehindTheLabel) {
   }
 }
 
+// A length byte above its text's capacity shows the capacity's characters
+// and no byte of the text behind it; a length of 0 shows nothing.
+TEST_F(Banner, EachTextShowsNoMoreThanItsCapacity) {
+  SetRelease("ABCDEFGHIJ");
+  uint8_t* release = PackageForTests().Release;
+  release[0] = 0xFF;
+  release[ReleaseTimeAt] = 0xFF;
+  release[ReleaseDateAt] = 0xFF;
+  Watcher.Press(BiosKey{'\r', 0x1C});
+  ShowReleaseBanner();
+  EXPECT_EQ(Base.RowText(14, 47, 32), "releaser: ABCDEFGHIJ            ");
+  EXPECT_EQ(Base.RowText(15, 47, 32), "date: 03-14-97                  ");
+  EXPECT_EQ(Base.RowText(16, 47, 32), "time: 09:41                     ");
+
+  release[ReleaseTimeAt] = 0;
+  ClearScreen();
+  Watcher.Press(BiosKey{'\r', 0x1C});
+  ShowReleaseBanner();
+  EXPECT_EQ(Base.RowText(16, 47, 32), "time:                           ");
+}
+
 // The wait reads one code: an extended key's scan code stays queued and ends
 // the installer's next key wait without another key.
 TEST_F(Banner, HalfReadExtendedKeyEndsTheNextWait) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,30 +25,6 @@ TEST(UpperCopy, RaisesOnlyAToZ) {
   accented.Append('z');
   EXPECT_EQ(Str(UpperCopy(accented)), "\x81Z");
   EXPECT_EQ(UpperCopy(Text<5>()).Size(), 0);
-}
-
-struct FitCase {
-  const char* In;
-  int Width;
-  const char* Out;
-};
-
-TEST(FitToWidth, PadsOrCutsToTheWidth) {
-  constexpr FitCase Cases[] = {
-      {"", 4, "...."}, {"ab", 4, "ab.."}, {"abcd", 4, "abcd"}, {"abcdef", 4, "abcd"}, {"abc", 0, ""},
-  };
-  for (const FitCase& c : Cases) EXPECT_EQ(Str(FitToWidth(String(c.In), '.', c.Width)), c.Out) << c.In;
-  EXPECT_EQ(FitToWidth(String("x"), ' ', 255).Size(), 255);
-}
-
-TEST(IntToText, DecimalDigitsWithASignForNegatives) {
-  EXPECT_EQ(Str(IntToText(0)), "0");
-  EXPECT_EQ(Str(IntToText(4)), "4");
-  EXPECT_EQ(Str(IntToText(72)), "72");
-  EXPECT_EQ(Str(IntToText(100)), "100");
-  EXPECT_EQ(Str(IntToText(-7)), "-7");
-  EXPECT_EQ(Str(IntToText(INT32_MAX)), "2147483647");
-  EXPECT_EQ(Str(IntToText(INT32_MIN)), "-2147483648");
 }
 
 TEST(WholePartAtTenDecimals, TakesTheDigitsBeforeThePointOfTheRoundedText) {

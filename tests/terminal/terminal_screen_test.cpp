@@ -32,7 +32,7 @@ TEST(TerminalScreen, ShowsEveryGlyphInItsColours) {
   for (int i = 0; i < 256; ++i) {
     ScreenCell c = s.Cell(i % 80 + 1, i / 80 + 1);
     bool blank = i == 0 || i == 0x20 || i == 0xFF;
-    EXPECT_EQ(c.Char, blank ? uint32_t{' '} : Cp437Glyphs[i]) << "code " << i;
+    EXPECT_EQ(c.Char, blank ? uint32_t{' '} : Cp437Glyph(static_cast<uint8_t>(i))) << "code " << i;
     EXPECT_EQ(c.Background, Rgb[0]) << "code " << i;
     if (!blank) {
       EXPECT_EQ(c.Foreground, Rgb[7]) << "code " << i;
