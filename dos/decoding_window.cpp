@@ -5,6 +5,7 @@
 // access, so no call in between can have moved it.
 #include "platform/decoding_window.h"
 
+#include "dos/dos_calls.h"
 #include "dos/machine.h"
 #include "dos/transfer_buffer.h"
 #include "platform/runtime_error.h"
@@ -53,6 +54,10 @@ void RepeatInDecodingWindow(uint16_t to, uint16_t from, uint16_t count) {
       : "+S"(from), "+D"(to), "+c"(count)
       : [segment] "a"(WindowSegment)
       : "cc", "memory");
+}
+
+void CopyFromDecodingWindow(uint16_t at, uint8_t* to, uint16_t count) {
+  dos::CopyFromFar(to, WindowSegment, at, count);
 }
 
 uint8_t* DecodingWindowInProgram() { return nullptr; }

@@ -19,6 +19,8 @@ void SetDecodingWindowByte(uint16_t at, uint8_t b);
 // Copies count bytes from at to to within the window, forward a byte at a
 // time, so that a copy overlapping its own output repeats it.
 void RepeatInDecodingWindow(uint16_t to, uint16_t from, uint16_t count);
+// Copies count bytes from at into to, in the program's own memory.
+void CopyFromDecodingWindow(uint16_t at, uint8_t* to, uint16_t count);
 // The window's bytes where the program reaches them as its own memory, or
 // nullptr where the window is the copy block's start.
 uint8_t* DecodingWindowInProgram();
