@@ -5,7 +5,6 @@
 // access, so no call in between can have moved it.
 #include "platform/decoding_window.h"
 
-#include "dos/dos_calls.h"
 #include "dos/machine.h"
 #include "dos/transfer_buffer.h"
 #include "platform/runtime_error.h"
@@ -20,7 +19,7 @@ constexpr uint16_t NotEnoughMemory = 8;
 }  // namespace
 
 bool BorrowDecodingWindow() {
-  if (dos::TransferBufferBytes() >= DecodingWindowBytes) return true;
+  if (dos::TransferBufferBytes() >= DecodingWindowBytes + DecodingScratchBytes) return true;
   SetIoError(NotEnoughMemory);
   return false;
 }
@@ -54,10 +53,6 @@ void RepeatInDecodingWindow(uint16_t to, uint16_t from, uint16_t count) {
       : "+S"(from), "+D"(to), "+c"(count)
       : [segment] "a"(WindowSegment)
       : "cc", "memory");
-}
-
-void CopyFromDecodingWindow(uint16_t at, uint8_t* to, uint16_t count) {
-  dos::CopyFromFar(to, WindowSegment, at, count);
 }
 
 uint8_t* DecodingWindowInProgram() { return nullptr; }

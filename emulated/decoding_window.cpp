@@ -24,7 +24,6 @@ void RepeatInDecodingWindow(uint16_t to, uint16_t from, uint16_t count) {
   }
   for (uint16_t i = 0; i < count; ++i) Window[to + i] = Window[from + i];
 }
-void CopyFromDecodingWindow(uint16_t at, uint8_t* to, uint16_t count) { std::memcpy(to, Window + at, count); }
 uint8_t* DecodingWindowInProgram() { return Window; }
 
 }  // namespace qvx

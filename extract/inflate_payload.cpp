@@ -71,34 +71,29 @@ struct LentWindow {
 };
 
 // Each full window into the archive and into the checksum: from the copy
-// block in one write, or from the program's memory a block at a time. The
-// checksum is taken of the bytes in the program's memory, where the window
-// is the copy block's start a block at a time copied out of it: the copy
-// block's own checksum may change the bytes it reads, and the next window's
-// copies reach back into these.
+// block in one write, its checksum taken a part at a time from a copy
+// behind it; or from the program's memory a block at a time.
 struct ArchiveOutput {
-  explicit ArchiveOutput(RecordFile& file) : File(file) {}
   RecordFile& File;
   uint32_t Crc = 0;
-  uint8_t Block[BlockSize];
 
   bool Write(LentWindow&, uint32_t n) {
     const uint8_t* window = DecodingWindowInProgram();
     if (window == nullptr) {
       WriteRecordsFromCopyBlock(File, static_cast<int32_t>(n));
       CheckIo({Unit, WriteDecoded});
+      for (uint32_t at = 0; at < n; at += DecodingScratchBytes) {
+        uint32_t count = n - at < DecodingScratchBytes ? n - at : DecodingScratchBytes;
+        RepeatInDecodingWindow(DecodingWindowBytes, static_cast<uint16_t>(at), static_cast<uint16_t>(count));
+        Crc = PayloadCrcOfCopyBlock(Crc, DecodingWindowBytes, static_cast<int32_t>(count));
+      }
+      return true;
     }
     for (uint32_t at = 0; at < n; at += BlockSize) {
       auto count = static_cast<uint16_t>(n - at < BlockSize ? n - at : BlockSize);
-      const uint8_t* bytes = Block;
-      if (window == nullptr) {
-        CopyFromDecodingWindow(static_cast<uint16_t>(at), Block, count);
-      } else {
-        bytes = window + at;
-        WriteRecords(File, bytes, count);
-        CheckIo({Unit, WriteDecoded});
-      }
-      Crc = PayloadCrc(Crc, bytes, count);
+      WriteRecords(File, window + at, count);
+      CheckIo({Unit, WriteDecoded});
+      Crc = PayloadCrc(Crc, window + at, count);
     }
     return true;
   }
@@ -124,7 +119,7 @@ uint32_t InflatePayload(RecordFile& source, RecordFile& target, int32_t length) 
   BorrowDecodingWindow();
   CheckIo({Unit, BorrowWindow});
   ProgramInput in{source, length};
-  ArchiveOutput out(target);
+  ArchiveOutput out{target, 0};
   LentWindow window;
   InflateCodes codes;
   Decoding.Start(in, window, out, total);
