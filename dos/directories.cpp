@@ -19,21 +19,20 @@ uint8_t CurrentDrive() {
   return static_cast<uint8_t>('A' + (drive & 0xFF));
 }
 
-// Below the root, without drive or leading backslash; empty at the root or
-// for a drive DOS does not have. DOS answers in at most 64 bytes, DOSBox in
-// more, so the buffer takes any answer that fits a path at all, and the
-// answer is cut where the emulated PC cuts a current directory.
-String DriveDirectory(uint8_t drive) {
+// Appends the drive's current directory below the root, without drive or
+// leading backslash: nothing at the root or for a drive DOS does not have.
+// DOS answers in at most 64 bytes, DOSBox in more, so the buffer takes any
+// answer that fits a path at all, and the answer is cut where the emulated PC
+// cuts a current directory.
+void AppendDriveDirectory(uint8_t drive, String& out) {
   char below[String::Capacity() + 1];  // ended below, whatever DOS writes
   dos::Registers r;
   r.AX = 0x4700;
   r.DX = static_cast<uint16_t>(drive - 'A' + 1);
   r.SI = dos::Offset(below);
-  String s;
-  if (dos::DosResult(r) != 0) return s;
+  if (dos::DosResult(r) != 0) return;
   below[DriveDirectoryMax] = '\0';
-  s.Append(below);
-  return s;
+  out.Append(below);
 }
 
 bool SelectDrive(uint8_t drive) {
@@ -62,7 +61,7 @@ String CurrentDirectory() {
   uint8_t drive = CurrentDrive();
   s.Append(drive);
   s.Append(":\\");
-  s.Append(DriveDirectory(drive));
+  AppendDriveDirectory(drive, s);
   return s;
 }
 
@@ -96,7 +95,9 @@ uint16_t FindEntry(const String& path) {
 
 String ExpandPath(const String& path) {
   uint8_t drive = DriveOfPath(path, CurrentDrive());
-  return ExpandPathOnDrive(path, drive, DriveDirectory(drive));
+  String below;
+  AppendDriveDirectory(drive, below);
+  return ExpandPathOnDrive(path, drive, below);
 }
 
 }  // namespace qvx

@@ -84,8 +84,9 @@ uint8_t FarByte(uint16_t segment, uint16_t offset) {
 }
 
 uint16_t FarWord(uint16_t segment, uint16_t offset) {
-  return static_cast<uint16_t>(FarByte(segment, offset) | FarByte(segment, static_cast<uint16_t>(offset + 1))
-                                                              << 8);
+  uint16_t w;  // the low byte first, as the 386 keeps it
+  CopyFromFar(&w, segment, offset, sizeof w);
+  return w;
 }
 
 }  // namespace qvx::dos

@@ -18,14 +18,14 @@ void TakeText(uint16_t segment, uint16_t at, String& out) {
 
 }  // namespace
 
-bool dos::EnvironmentValue(const char* name, char* out, int size) {
+bool dos::EnvironmentValue(const char* nameAndEquals, char* out, int size) {
   uint16_t segment = EnvironmentSegment();
   for (uint16_t at = 0; at < EnvironmentMax && dos::FarByte(segment, at) != 0; ++at) {
     int i = 0;
-    for (; name[i] && dos::FarByte(segment, at) == static_cast<uint8_t>(name[i]); ++at) ++i;
-    if (!name[i] && dos::FarByte(segment, at) == '=') {
+    for (; nameAndEquals[i] && dos::FarByte(segment, at) == static_cast<uint8_t>(nameAndEquals[i]); ++at) ++i;
+    if (!nameAndEquals[i]) {
       int n = 0;
-      for (uint8_t c; n < size - 1 && ++at < EnvironmentMax && (c = dos::FarByte(segment, at)) != 0;)
+      for (uint8_t c; n < size - 1 && at < EnvironmentMax && (c = dos::FarByte(segment, at)) != 0; ++at)
         out[n++] = static_cast<char>(c);
       out[n] = '\0';
       return n > 0;

@@ -27,6 +27,7 @@ struct Machine {
     uint16_t Segment = 0;  // 0: none held
     uint16_t Paragraphs = 0;
     bool Refused = false;  // DOS had no block to give; asked again only after a release
+    bool CrcTablesMade = false;
   } TransferBlock;
 };
 

@@ -13,15 +13,18 @@ namespace {
 struct Vector {
   uint8_t Number;
   void (*Handler)();
-  uint32_t Saved;
-  bool Hooked;
 };
 
-Vector Vectors[] = {
-    {0x1B, BreakHandler, 0, false},        // Ctrl-Break from the keyboard BIOS
-    {0x23, BreakHandler, 0, false},        // Ctrl-C noticed by DOS
-    {0x24, DeviceErrorHandler, 0, false},  // device errors
+constexpr Vector Vectors[] = {
+    {0x1B, BreakHandler},        // Ctrl-Break from the keyboard BIOS
+    {0x23, BreakHandler},        // Ctrl-C noticed by DOS
+    {0x24, DeviceErrorHandler},  // device errors
 };
+constexpr int VectorCount = sizeof Vectors / sizeof Vectors[0];
+
+// The handlers found there, to be given back; all are hooked at once.
+uint32_t SavedVectors[VectorCount];
+bool Hooked = false;
 
 void SetVector(uint8_t number, uint16_t segment, uint16_t offset) {
   uint16_t ds = ProgramSegment();
@@ -39,20 +42,20 @@ String& StartingDirectory = TheMachine.StartingDirectory;
 void NoteStartingDirectory() { StartingDirectory = CurrentDirectory(); }
 
 void HookInterrupts() {
-  for (Vector& v : Vectors) {
+  for (int i = 0; i < VectorCount; ++i) {
     // The table's entry: the offset, then the segment.
-    CopyFromFar(&v.Saved, 0, static_cast<uint16_t>(v.Number * 4), sizeof v.Saved);
-    SetVector(v.Number, ProgramSegment(), Offset(reinterpret_cast<const void*>(v.Handler)));
-    v.Hooked = true;
+    CopyFromFar(&SavedVectors[i], 0, static_cast<uint16_t>(Vectors[i].Number * 4), sizeof SavedVectors[i]);
+    SetVector(Vectors[i].Number, ProgramSegment(), Offset(reinterpret_cast<const void*>(Vectors[i].Handler)));
   }
+  Hooked = true;
 }
 
 void UnhookInterrupts() {
-  for (Vector& v : Vectors) {
-    if (!v.Hooked) continue;
-    SetVector(v.Number, static_cast<uint16_t>(v.Saved >> 16), static_cast<uint16_t>(v.Saved));
-    v.Hooked = false;
-  }
+  if (!Hooked) return;
+  for (int i = 0; i < VectorCount; ++i)
+    SetVector(Vectors[i].Number, static_cast<uint16_t>(SavedVectors[i] >> 16),
+              static_cast<uint16_t>(SavedVectors[i]));
+  Hooked = false;
 }
 
 void Leave(uint8_t exitCode) {

@@ -29,13 +29,14 @@ void StartScreen() {
   Registers r;
   r.AX = 0x0F00;  // video mode
   CallVideo(r);
+  // The BIOS reads only what each call names: AL for the mode, BH (the page)
+  // for the cursor.
   if (!IsPageMode(r.AX & 0x7F)) {
-    r = Registers{};
     r.AX = ColourText;
     CallVideo(r);
   }
-  r = Registers{};
   r.AX = 0x0300;  // cursor position and type of page 0
+  r.BX = 0;
   CallVideo(r);
   Screen.Column = static_cast<uint8_t>((r.DX & 0xFF) + 1);
   Screen.Row = static_cast<uint8_t>((r.DX >> 8) + 1);

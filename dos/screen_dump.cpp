@@ -21,7 +21,7 @@ bool Write(uint16_t handle, const void* bytes, uint16_t count) {
 // BIOS keeps.
 void WriteScreenDump() {
   char c[String::Capacity() + 1];
-  if (!EnvironmentValue("QVX_SCREEN_DUMP", c, sizeof c)) return;
+  if (!EnvironmentValue("QVX_SCREEN_DUMP=", c, sizeof c)) return;
   uint16_t handle;
   if (Dos(0x3C00, 0, 0, Offset(c), &handle) != 0)
     return;  // an aid for scripts; the program's end comes first

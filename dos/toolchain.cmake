@@ -27,11 +27,14 @@ set(QVX_DOS ON)
 # callers that keep a value across a call. No loop optimisation: its copies of
 # loop headers and induction variables grow the code; the loops that move
 # bytes are rep movsb already. Constants and data aligned as their types ask,
-# not to 32 bytes for vector loads a 386 does not have.
+# not to 32 bytes for vector loads a 386 does not have. No hoisting of code
+# that both ways of a branch share and no shrink-wrapping of the register
+# saves: here both make more code, and the copies run as fast without them.
 set(QVX_DOS_FLAGS
     -m16 -march=i386 -ffreestanding -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector -msoft-float
     -fno-threadsafe-statics -ffunction-sections -fdata-sections -mregparm=3 -mpreferred-stack-boundary=2
-    -fomit-frame-pointer -fno-inline-functions-called-once -fcall-used-esi -fcall-used-edi -fno-tree-loop-optimize -malign-data=abi -flto)
+    -fomit-frame-pointer -fno-inline-functions-called-once -fcall-used-esi -fcall-used-edi -fno-tree-loop-optimize
+    -malign-data=abi -fno-code-hoisting -fno-shrink-wrap -flto)
 set(CMAKE_C_FLAGS_INIT "-m16 -march=i386 -ffreestanding")
 set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding")
 set(CMAKE_ASM_FLAGS_INIT "-m16")

@@ -7,11 +7,20 @@ namespace qvx::dos {
 
 namespace {
 
-constexpr uint16_t WantedParagraphs = 0xF00;  // 60 KB: a transfer counts its bytes in 16 bits
-constexpr uint16_t LeastParagraphs = 0x40;    // 1 KB; less is not worth a block
+// The block holds the transfers' bytes, then the tables of its CRC.
+constexpr uint16_t DataParagraphs = 0xF00;  // 60 KB: a transfer counts its bytes in 16 bits
+constexpr uint16_t LeastParagraphs = 0x40;  // 1 KB; less is not worth a block
+// A step of the CRC takes eight bytes, each through a table of its own (the
+// CRC step of a byte followed by 7 to 0 zero bytes). The entries of byte b
+// lie at 256 b onwards, one after the other in the order of the bytes in
+// the step, so that a byte read into BH finds its entry a few bytes from
+// BX: 64 KB, seven eighths of it unused.
+constexpr uint16_t CrcStep = 8;
+constexpr uint16_t TableParagraphs = 0x1000;
 uint16_t& Segment = TheMachine.TransferBlock.Segment;
-uint16_t& Paragraphs = TheMachine.TransferBlock.Paragraphs;
+uint16_t& Paragraphs = TheMachine.TransferBlock.Paragraphs;  // the transfers' part
 bool& Refused = TheMachine.TransferBlock.Refused;
+bool& CrcTablesMade = TheMachine.TransferBlock.CrcTablesMade;
 
 bool Allocate() {
   if (Segment) return true;
@@ -19,18 +28,18 @@ bool Allocate() {
   Refused = true;
   Registers r;
   r.AX = 0x4800;
-  r.BX = WantedParagraphs;
+  r.BX = DataParagraphs + TableParagraphs;
+  // DOS answers a request it cannot meet with the largest block it has,
+  // and leaves BX as it was when it meets one.
   if (CallDos(r) & CarryFlag) {
-    // DOS answers a request it cannot meet with the largest block it has.
-    Paragraphs = r.BX;
-    if (Paragraphs < LeastParagraphs) return false;
+    if (r.BX < LeastParagraphs + TableParagraphs) return false;
     r.AX = 0x4800;
     if (CallDos(r) & CarryFlag) return false;
-  } else {
-    Paragraphs = WantedParagraphs;
   }
+  Paragraphs = static_cast<uint16_t>(r.BX - TableParagraphs);
   Segment = r.AX;
   Refused = false;
+  CrcTablesMade = false;
   return true;
 }
 
@@ -67,41 +76,86 @@ void CopyIntoTransferBuffer(uint16_t offset, const void* from, uint16_t count) {
   CopyToFar(Segment, offset, from, count);
 }
 
-// The bytes are read through FS, a step of four bytes taking one lookup in
-// each table, then the last few bytes one at a time.
+// All in one piece of assembly, the bytes through FS and the tables through
+// DS. The tables are made at the first call, from the first of the
+// caller's, which SS reaches meanwhile: for each byte, its entry there, then
+// that entry pushed through one zero byte after another. A step mixes the
+// register into its first four bytes where they lie, then reads each byte
+// straight into BH: two instructions a byte. The last few bytes go one at a
+// time through the one-byte table. BP and SI address the bytes, SI counting
+// up to 0 from minus their length. The memory operands are used before BP
+// and DS change, while SP is as the compiler left it.
 uint32_t TransferBufferCrc(const uint32_t (&tables)[4][256], uint32_t reg, uint16_t offset, uint16_t count) {
-  uint32_t at = offset;
-  uint32_t steps = count / 4U;
-  uint32_t rest = count % 4U;
-  uint32_t scratch, index;
-  if (steps)
-    asm volatile(
-        "movw %w[segment], %%fs\n"
-        "1:\tmovl %%fs:(%k[at]), %k[scratch]\n\t"
-        "addl $4, %k[at]\n\t"
-        "xorl %k[reg], %k[scratch]\n\t"
-        "movzbl %b[scratch], %k[index]\n\t"
-        "movl 3072(%k[tables],%k[index],4), %k[reg]\n\t"
-        "movzbl %h[scratch], %k[index]\n\t"
-        "xorl 2048(%k[tables],%k[index],4), %k[reg]\n\t"
-        "shrl $16, %k[scratch]\n\t"
-        "movzbl %b[scratch], %k[index]\n\t"
-        "xorl 1024(%k[tables],%k[index],4), %k[reg]\n\t"
-        "movzbl %h[scratch], %k[index]\n\t"
-        "xorl (%k[tables],%k[index],4), %k[reg]\n\t"
-        "decl %k[steps]\n\t"
-        "jnz 1b"
-        : [reg] "+r"(reg), [at] "+r"(at), [steps] "+r"(steps), [scratch] "=&Q"(scratch), [index] "=&r"(index)
-        : [tables] "r"(&tables[0][0]), [segment] "r"(Segment), "m"(tables)
-        : "cc");
-  for (; rest > 0; --rest, ++at) {
-    uint8_t byte;
-    asm volatile("movw %w[segment], %%fs\n\tmovb %%fs:(%k[at]), %[byte]"
-                 : [byte] "=q"(byte)
-                 : [segment] "r"(Segment), [at] "r"(at)
-                 : "memory");
-    reg = reg >> 8 ^ tables[0][(reg ^ byte) & 0xFF];
-  }
+  uint32_t si = offset, cx = count, di = Offset(tables), scratch, index;
+  asm volatile(
+      "movw %[data], %%fs\n"
+      "\tmovw %%fs, %%ax\n"
+      "\taddw %[paragraphs], %%ax\n"
+      "\tcmpb $0, %[made]\n"
+      "\tmovb $1, %[made]\n"
+      "\tpushl %%ebp\n"
+      "\tpushw %%ds\n"
+      "\tmovw %%ax, %%ds\n"
+      "\tjne 3f\n"
+      "\tpushl %%edx\n"
+      "\tmovl $255, %%ebp\n"
+      "1:\tmovl %%ss:(%%edi,%%ebp,4), %%eax\n"
+      "\tmovw %%bp, %%bx\n"
+      "\tmovb %%bl, %%bh\n"
+      "\tmovb %[lastEntry], %%bl\n"
+      "2:\tmovl %%eax, (%%bx)\n"
+      "\tmovzbl %%al, %%edx\n"
+      "\tshrl $8, %%eax\n"
+      "\txorl %%ss:(%%edi,%%edx,4), %%eax\n"
+      "\tsubb $4, %%bl\n"
+      "\tjnc 2b\n"
+      "\tdecw %%bp\n"
+      "\tjns 1b\n"
+      "\tpopl %%edx\n"
+      "3:\txorl %%ebx, %%ebx\n"
+      "\tmovw %%cx, %%di\n"
+      "\tandw %[lastInStep], %%di\n"
+      "\tmovw %%si, %%bp\n"
+      "\taddw %%cx, %%bp\n"
+      "\tsubw %%di, %%bp\n"
+      "\tmovw %%di, %%si\n"
+      "\tsubw %%cx, %%si\n"
+      "\tjz 5f\n"
+      "4:\txorl %%edx, %%fs:(%%bp,%%si)\n"
+      "\tmovb %%fs:(%%bp,%%si), %%bh\n"
+      "\tmovl (%%bx), %%edx\n"
+      "\tmovb %%fs:1(%%bp,%%si), %%bh\n"
+      "\txorl 4(%%bx), %%edx\n"
+      "\tmovb %%fs:2(%%bp,%%si), %%bh\n"
+      "\txorl 8(%%bx), %%edx\n"
+      "\tmovb %%fs:3(%%bp,%%si), %%bh\n"
+      "\txorl 12(%%bx), %%edx\n"
+      "\tmovb %%fs:4(%%bp,%%si), %%bh\n"
+      "\txorl 16(%%bx), %%edx\n"
+      "\tmovb %%fs:5(%%bp,%%si), %%bh\n"
+      "\txorl 20(%%bx), %%edx\n"
+      "\tmovb %%fs:6(%%bp,%%si), %%bh\n"
+      "\txorl 24(%%bx), %%edx\n"
+      "\tmovb %%fs:7(%%bp,%%si), %%bh\n"
+      "\txorl 28(%%bx), %%edx\n"
+      "\taddw %[step], %%si\n"
+      "\tjnz 4b\n"
+      "5:\tmovw %%di, %%si\n"
+      "\taddw %%di, %%bp\n"
+      "\tnegw %%si\n"
+      "\tjz 7f\n"
+      "6:\tmovb %%fs:(%%bp,%%si), %%bh\n"
+      "\txorb %%dl, %%bh\n"
+      "\tshrl $8, %%edx\n"
+      "\txorl %c[lastEntry](%%bx), %%edx\n"
+      "\tincw %%si\n"
+      "\tjnz 6b\n"
+      "7:\tpopw %%ds\n"
+      "\tpopl %%ebp"
+      : "+d"(reg), "+S"(si), "+c"(cx), "+D"(di), "=&a"(scratch), "=&b"(index), [made] "+m"(CrcTablesMade)
+      : [data] "m"(Segment), [paragraphs] "m"(Paragraphs),
+        "m"(tables), [step] "i"(CrcStep), [lastInStep] "i"(CrcStep - 1), [lastEntry] "i"(4 * (CrcStep - 1))
+      : "cc");
   return reg;
 }
 

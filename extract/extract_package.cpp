@@ -43,10 +43,11 @@ void ExtractFile(CharFile& archive, const PackageEntry& row) {
   CheckIo({Unit, CreateItem});
   for (int32_t left = row.DataSize; left > 0; --left) {
     // The bytes that need no call that could fail go in one copy; the pair
-    // below makes the call that may need the host, and is checked.
+    // below makes the call that may need the host, and is checked. Its read
+    // goes to the refill at once, which takes a buffered byte as well.
     left -= CopyChars(archive, item, left);
     if (left == 0) break;
-    uint8_t byte = ReadChar(archive);
+    uint8_t byte = RefillAndReadChar(archive);
     if (archive.AtEnd && PendingIoError == 0) {
       SetIoError(ShortRead);
       NoteCutArchive(archive.Name);

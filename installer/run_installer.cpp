@@ -57,9 +57,7 @@ void RunInstaller(PayloadDecoder decoder) {
   FadeIn();
 
   DrawStageMarker(UserInput, ActiveMarkerColour);
-  SetTextColours(15, 0);
-  MoveCursor(HeaderLabel.Column, HeaderLabel.Row);
-  ConsoleWrite("destination");
+  WriteHeaderLabel("destination");
   AcceptDestination();
   DrawStageMarker(UserInput, DoneMarkerColour);
 

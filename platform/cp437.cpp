@@ -60,10 +60,14 @@ constexpr GlyphPacking Packed = Pack();
 
 constexpr uint8_t PageAt(uint8_t i) { return static_cast<uint8_t>(Packed.Page[i / 2] >> (i % 2 * 4) & 0x0F); }
 
+// The glyph at a place among the packed ones.
+constexpr uint16_t PackedGlyph(uint8_t i) {
+  return static_cast<uint16_t>(GlyphPages[PageAt(i)] << 8 | Packed.Low[i]);
+}
+
 constexpr uint16_t Unpack(uint8_t code) {
   if (code >= 0x20 && code < 0x7F) return code;
-  uint8_t i = PackedIndex(code);
-  return static_cast<uint16_t>(GlyphPages[PageAt(i)] << 8 | Packed.Low[i]);
+  return PackedGlyph(PackedIndex(code));
 }
 
 constexpr bool PackingKeepsEveryGlyph() {
@@ -79,9 +83,10 @@ uint16_t Cp437Glyph(uint8_t code) { return Unpack(code); }
 
 int Cp437FromUnicode(uint32_t codePoint) {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<int>(codePoint);
-  // Code 0 is left out: it shares the space's glyph, and typing a space means 32.
-  for (int code = 1; code < 256; ++code)
-    if (Cp437Glyph(static_cast<uint8_t>(code)) == codePoint) return code;
+  // Only the packed glyphs are left to search. Code 0 is left out: it shares
+  // the space's glyph, and typing a space means 32.
+  for (uint8_t i = 1; i < PackedGlyphs; ++i)
+    if (PackedGlyph(i) == codePoint) return i < 0x20 ? i : i + 0x5F;
   return -1;
 }
 
@@ -109,9 +114,10 @@ bool Utf8Reader::Take(uint8_t byte) {
 
 // The smallest value that needs each length: anything less is written with
 // fewer bytes, and a longer form could hide a quote or a line end.
+// Each least value is a power of two: 80h, 800h and 10000h.
 bool Utf8Reader::ShortestMultiByteForm() const {
-  static constexpr uint32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
-  return !Cut && Taken > 1 && Value >= Least[Taken];
+  static constexpr uint8_t LeastBit[5] = {0, 0, 7, 11, 16};
+  return !Cut && Taken > 1 && Value >> LeastBit[Taken] != 0;
 }
 
 Utf8Fault Utf8Reader::Fault() const {

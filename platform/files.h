@@ -81,8 +81,9 @@ bool ReadRecordsIntoCopyBlock(RecordFile& f, int32_t count);
 // Writes the block's first count records as WriteRecords writes a buffer.
 void WriteRecordsFromCopyBlock(RecordFile& f, int32_t count);
 // The reflected CRC register after count bytes of the block from offset at,
-// four bytes a step through tables (tables[n][b]: the CRC step of byte b
-// followed by n zero bytes), so the bytes never leave the block.
+// taken where they lie with tables (tables[n][b]: the CRC step of byte b
+// followed by n zero bytes) or tables of the platform's own made from them.
+// The bytes may be changed by it: take it once they have been written.
 uint32_t CrcOfCopyBlock(const uint32_t (&tables)[4][256], uint32_t reg, int32_t at, int32_t count);
 // Take a closed file. Renaming onto an existing name is 5 and never replaces
 // it; onto another drive 17. A renamed file is bound to its new name.

@@ -33,18 +33,15 @@ constexpr uint8_t LetterScan[26] = {
   0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
 };
 
-// The "n" of the CSI n ~ forms (xterm, VT220, rxvt) and the key each names.
-struct TildeKey {
-  uint8_t Number;
-  uint8_t Scan;
-};
-constexpr TildeKey TildeKeys[] = {
-  // n   key
-  {1,  Home},   {2,  Insert}, {3,  Delete}, {4,  End},    {5,  PageUp}, {6,  PageDown},
-  {7,  Home},   {8,  End},
-  {11, F1},     {12, F1 + 1}, {13, F1 + 2}, {14, F1 + 3}, {15, F1 + 4},
-  {17, F1 + 5}, {18, F1 + 6}, {19, F1 + 7}, {20, F1 + 8}, {21, F1 + 9},
-  {23, F11},    {24, F12},
+// The key that the "n" of the CSI n ~ forms (xterm, VT220, rxvt) names, by n;
+// 0 where n names none.
+constexpr uint8_t TildeKeys[] = {
+  // 0   1     2       3       4    5       6         7     8    9  10
+     0,  Home, Insert, Delete, End, PageUp, PageDown, Home, End, 0, 0,
+  // 11  12      13      14      15      16 17      18      19      20      21
+     F1, F1 + 1, F1 + 2, F1 + 3, F1 + 4, 0, F1 + 5, F1 + 6, F1 + 7, F1 + 8, F1 + 9,
+  // 22  23   24
+     0,  F11, F12,
 };
 // clang-format on
 
@@ -281,8 +278,7 @@ void KeyDecoder::FinishCsi(uint8_t final, Keys& out) {
       return;
     }
     if (number == PasteEnds) return;
-    for (const TildeKey& k : TildeKeys)
-      if (k.Number == number) AddExtended(out, k.Scan);
+    if (number < sizeof TildeKeys && TildeKeys[number]) AddExtended(out, TildeKeys[number]);
     return;
   }
   if (final == 'Z') {

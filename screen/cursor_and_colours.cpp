@@ -37,4 +37,10 @@ void SetTextColours(uint8_t foreground, uint8_t background) {
   SetBackground(background);
 }
 
+void WriteHeaderLabel(const char* label) {
+  SetTextColours(15, 0);
+  MoveCursor(HeaderLabel.Column, HeaderLabel.Row);
+  ConsoleWrite(label);
+}
+
 }  // namespace qvx

@@ -1,5 +1,7 @@
 #include "screen/message_window.h"
 
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/directories.h"
 #include "screen/picture.h"
@@ -35,8 +37,9 @@ void ClearMessageWindow() { WriteWindowRows(true); }
 
 void RedrawMessageWindow() { WriteWindowRows(false); }
 
+// One move of the four slots below the first, the bytes behind each text too.
 void ScrollMessageLines() {
-  for (int k = 1; k < MessageSlots; ++k) MessageLines[k - 1] = MessageLines[k];
+  std::memmove(&MessageLines[0], &MessageLines[1], sizeof MessageLines[0] * (MessageSlots - 1));
 }
 
 void ShowEntryLine(const PackageEntry& row, const String& destination) {

@@ -24,5 +24,8 @@ void WriteWithBrightInitials(const char* message, uint8_t colour);
 void ReadCursorPosition(uint8_t& column, uint8_t& row);
 void PlaceCursor(uint8_t column, uint8_t row);
 void SetTextColours(uint8_t foreground, uint8_t background);
+// The label of the header row at its cell, in white on black, which stays in
+// force.
+void WriteHeaderLabel(const char* label);
 
 }  // namespace qvx

@@ -47,9 +47,7 @@ void ShowReleaseBanner() {
   }
   TakeKey();
 
-  SetTextColours(15, 0);
-  MoveCursor(HeaderLabel.Column, HeaderLabel.Row);
-  ConsoleWrite("progress      ");  // as long as "destination" and more
+  WriteHeaderLabel("progress      ");  // as long as "destination" and more
   MoveCursor(DestinationField.Column, DestinationField.Row);
   for (int i = 0; i < DestinationField.Width; ++i) ConsoleWrite(' ');
   DrawStageMarker(Validation, DoneMarkerColour);

@@ -14,14 +14,15 @@ constexpr uint32_t Polynomial = 0xEDB88320;
 // lookups of a step do not wait on each other.
 uint32_t Table[4][256];
 
+// Each entry is the same byte's entry in the table before, pushed through
+// eight more zero bits; the first table's entries begin from the byte itself.
 void MakeTables() {
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
+  uint32_t* entry = &Table[0][0];
+  for (uint32_t n = 0; n < 4 * 256; ++n, ++entry) {
+    uint32_t c = n < 256 ? n : entry[-256];
     for (int bit = 0; bit < 8; ++bit) c = c & 1 ? c >> 1 ^ Polynomial : c >> 1;
-    Table[0][i] = c;
+    *entry = c;
   }
-  for (int t = 1; t < 4; ++t)
-    for (uint32_t i = 0; i < 256; ++i) Table[t][i] = Table[t - 1][i] >> 8 ^ Table[0][Table[t - 1][i] & 0xFF];
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace qvx {
 
 // The checksum of the bytes following those that gave crc; 0 to begin.
 uint32_t PayloadCrc(uint32_t crc, const uint8_t* bytes, size_t size);
-// The same over count bytes of the platform's copy block from offset at.
+// The same over count bytes of the platform's copy block from offset at,
+// which it may change (platform/files.h).
 uint32_t PayloadCrcOfCopyBlock(uint32_t crc, int32_t at, int32_t count);
 
 }  // namespace qvx

@@ -6,7 +6,9 @@
 # default 30000, about a 486) and the times are the DOS machine's own, read
 # by TIMER.EXE from the BIOS tick count and the timer chip, so a busy host
 # does not change them. The unpacking is a run of 18 files of 256 KB less a
-# run of 18 files of 1 byte, which has the same fades and key waits.
+# run of 18 files of 1 byte, which has the same fades and key waits. The
+# installer takes the payload's CRC-32 on the way and the floor does not, so
+# the goal is twice the floor.
 dos_build="$build/dos"
 if ! command -v dosbox >/dev/null; then
   echo "(the DOS figures need dosbox)"
@@ -52,7 +54,7 @@ else
       for (i = 1; i + 3 <= NR; i += 4) {
         big = t[i + 1] - t[i]; small = t[i + 2] - t[i + 1]; floor = t[i + 3] - t[i + 2]
         printf "%.6f %.6f\n", (big - small) / 1193182, floor / 1193182
-      } }' | stats | line "DOS unpack 18 x 256 KB" s "<= 1.2" "FLOOR.EXE"
+      } }' | stats | line "DOS unpack 18 x 256 KB" s "<= 2.0" "FLOOR.EXE"
   fi
   rm -rf "$dos"
 fi

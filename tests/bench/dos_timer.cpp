@@ -18,22 +18,27 @@ namespace {
 
 int main() {
   uint32_t ticks;
-  uint16_t count;
+  uint8_t status, low, high;
   for (;;) {
     ticks = uint32_t{qvx::dos::FarWord(0x40, 0x6E)} << 16 | qvx::dos::FarWord(0x40, 0x6C);
-    uint8_t low, high;
+    // The read-back command latches the count and the status of counter 0
+    // together: the status first, then the count's low and high byte.
     asm volatile(
-        "cli\n\tmovb $0, %%al\n\toutb %%al, $0x43\n\tinb $0x40, %%al\n\tmovb %%al, %0\n\tinb $0x40, %%al\n\t"
-        "movb %%al, %1\n\tsti"
-        : "=q"(low), "=q"(high)
+        "cli\n\tmovb $0xC2, %%al\n\toutb %%al, $0x43\n\tinb $0x40, %%al\n\tmovb %%al, %0\n\t"
+        "inb $0x40, %%al\n\tmovb %%al, %1\n\tinb $0x40, %%al\n\tmovb %%al, %2\n\tsti"
+        : "=q"(status), "=q"(low), "=q"(high)
         :
         : "eax");
-    count = static_cast<uint16_t>(high << 8 | low);
     // A tick that came between the two reads makes the pair disagree.
     if ((uint32_t{qvx::dos::FarWord(0x40, 0x6E)} << 16 | qvx::dos::FarWord(0x40, 0x6C)) == ticks) break;
   }
-  // The chip counts down from 65536 within each tick.
-  uint64_t periods = uint64_t{ticks} * 65536 + (65536 - uint32_t{count}) % 65536;
+  // The chip counts down from 65536 within each tick; in the square-wave
+  // mode the BIOS sets (3), by two, twice a tick, its output high for the
+  // first half and low for the second.
+  uint32_t left = (uint32_t{high} << 8 | low) == 0 ? 65536 : uint32_t{high} << 8 | low;
+  uint32_t within = 65536 - left;
+  if ((status >> 1 & 3) == 3) within = (status & 0x80 ? 0 : 32768) + within / 2;
+  uint64_t periods = uint64_t{ticks} * 65536 + within % 65536;
   char text[24];
   int n = 0;
   char digits[24];

@@ -13,6 +13,12 @@ if(TARGET dos-sample-installer)
   set_tests_properties(dos.sample_installs PROPERTIES LABELS "e2e;dos" TIMEOUT 180 SKIP_RETURN_CODE 77)
 endif()
 
+# The payload's CRC taken in the DOS copy block (BLOCKCRC.EXE).
+if(TARGET qvx-dos)
+  add_test(NAME dos.block_crc COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/block_crc.py ${PROJECT_BINARY_DIR})
+  set_tests_properties(dos.block_crc PROPERTIES LABELS "e2e;dos" TIMEOUT 180 SKIP_RETURN_CODE 77)
+endif()
+
 if(TARGET sample-installer)
   execute_process(COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/differential.py --rows
                   OUTPUT_VARIABLE rows OUTPUT_STRIP_TRAILING_WHITESPACE)

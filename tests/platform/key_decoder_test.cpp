@@ -97,6 +97,9 @@ TEST(KeyDecoder, BytesBecomeBiosKeys) {
        "\x1b[99~\x1b[?1;2c\x1b[I"
        "a",
        {C('a')}},
+      {"the numbers between the keys' name none",
+       "\x1b[~\x1b[0~\x1b[9~\x1b[10~\x1b[16~\x1b[22~\x1b[25~\x1b[1000~b",
+       {C('b')}},
       {"a sequence broken by a control byte", "\x1b[1\rx", {C(13), C('x')}},
       {"an overlong sequence is dropped whole", "\x1b[" + std::string(40, '1') + "~z", {C('z')}},
       // Alt keys and lone Escapes.
