@@ -1,44 +1,32 @@
-// The window in a block that DOS gives out of the memory the program leaves
-// free (its header asks for no more than it needs), reached through FS, which
-// nothing else of the program uses; FS is set again at each access, so no
-// call in between can have moved it.
+// The window is the start of the transfer buffer, the block that DOS gives
+// out of the memory the program leaves free (its header asks for no more
+// than it needs), so that a full window goes to the archive and into the
+// checksum without leaving it. It is reached through FS, set again at each
+// access, so no call in between can have moved it.
 #include "platform/decoding_window.h"
 
-#include "dos/dos_calls.h"
+#include "dos/machine.h"
+#include "dos/transfer_buffer.h"
 #include "platform/runtime_error.h"
 
 namespace qvx {
 
 namespace {
 
-constexpr uint16_t WindowParagraphs = DecodingWindowBytes / 16;
-uint16_t WindowSegment = 0;
+const uint16_t& WindowSegment = dos::TheMachine.TransferBlock.Segment;
+constexpr uint16_t NotEnoughMemory = 8;
 
 }  // namespace
 
 bool BorrowDecodingWindow() {
-  dos::Registers r;
-  r.AX = 0x4800;
-  r.BX = WindowParagraphs;
-  uint16_t code = dos::DosResult(r);
-  if (code != 0) {
-    SetIoError(code);
-    return false;
-  }
-  WindowSegment = r.AX;
-  return true;
+  if (dos::TransferBufferBytes() >= DecodingWindowBytes + DecodingScratchBytes) return true;
+  SetIoError(NotEnoughMemory);
+  return false;
 }
 
-void ReturnDecodingWindow() {
-  if (WindowSegment == 0) return;
-  // DOS takes the block in ES, which otherwise always holds our segment.
-  uint16_t ax = 0x4900;
-  asm volatile("pushw %%es\n\tmovw %w[segment], %%es\n\tint $0x21\n\tpopw %%es"
-               : "+a"(ax)
-               : [segment] "r"(WindowSegment)
-               : "cc", "memory");
-  WindowSegment = 0;
-}
+// The transfer buffer stays for the extraction; the program gives it back
+// before it starts another.
+void ReturnDecodingWindow() {}
 
 uint8_t DecodingWindowByte(uint16_t at) {
   uint8_t b;
@@ -67,8 +55,6 @@ void RepeatInDecodingWindow(uint16_t to, uint16_t from, uint16_t count) {
       : "cc", "memory");
 }
 
-void CopyFromDecodingWindow(uint16_t at, uint8_t* to, uint16_t count) {
-  dos::CopyFromFar(to, WindowSegment, at, count);
-}
+uint8_t* DecodingWindowInProgram() { return nullptr; }
 
 }  // namespace qvx

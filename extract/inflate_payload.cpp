@@ -27,81 +27,111 @@ static_assert(DecodingWindowBytes == InflateWindowBytes);
 
 // The stored bytes, read a block at a time: never past the payload's end.
 struct ProgramInput {
+  ProgramInput(RecordFile& file, int32_t left) : File(file), Left(left) {}
   RecordFile& File;
-  int32_t Left;
-  int32_t Before = 0;  // bytes of the blocks before this one
-  int32_t Length = 0;  // bytes of this one
+  int32_t Left;  // bytes not yet read
   const uint8_t* Next = Block;
   const uint8_t* End = Block;
-  uint8_t Block[BlockSize] = {};
+  uint8_t Block[BlockSize];
 
   bool More() {
-    Before += Length;
-    Length = 0;
     if (Left <= 0) return false;
-    Length = Left < BlockSize ? Left : BlockSize;
-    ReadRecords(File, Block, Length);
+    int32_t n = Left < BlockSize ? Left : BlockSize;
+    ReadRecords(File, Block, n);
     CheckIo({Unit, ReadStored});
-    Left -= Length;
+    Left -= n;
     Next = Block;
-    End = Block + Length;
+    End = Block + n;
     return true;
   }
-  // The bytes handed to the decoder and used.
-  int32_t Taken() const { return Before + static_cast<int32_t>(Next - Block); }
 };
 
-// The window the platform lends.
+// The window the platform lends: plain memory where the program reaches it
+// as its own, otherwise through the platform's calls.
 struct LentWindow {
-  uint8_t Get(uint32_t at) const { return DecodingWindowByte(static_cast<uint16_t>(at)); }
-  void Set(uint32_t at, uint8_t b) { SetDecodingWindowByte(static_cast<uint16_t>(at), b); }
-  void Repeat(uint32_t to, uint32_t from, uint32_t n) {
-    RepeatInDecodingWindow(static_cast<uint16_t>(to), static_cast<uint16_t>(from), static_cast<uint16_t>(n));
+  static uint8_t Get(uint32_t at) {
+    uint8_t* near = DecodingWindowInProgram();
+    return near ? near[at] : DecodingWindowByte(static_cast<uint16_t>(at));
+  }
+  static void Set(uint32_t at, uint8_t b) {
+    uint8_t* near = DecodingWindowInProgram();
+    if (near)
+      near[at] = b;
+    else
+      SetDecodingWindowByte(static_cast<uint16_t>(at), b);
+  }
+  static void Repeat(uint32_t to, uint32_t from, uint32_t n) {
+    uint8_t* near = DecodingWindowInProgram();
+    if (near)
+      InflateWindow::RepeatBytes(near, to, from, n);
+    else
+      RepeatInDecodingWindow(static_cast<uint16_t>(to), static_cast<uint16_t>(from),
+                             static_cast<uint16_t>(n));
   }
 };
 
-// Each full window into the archive, and into the checksum, a block at a
-// time through the program's own memory.
+// Each full window into the archive and into the checksum: from the copy
+// block in one write, its checksum taken a part at a time from a copy
+// behind it; or from the program's memory a block at a time.
 struct ArchiveOutput {
   RecordFile& File;
   uint32_t Crc = 0;
-  uint8_t Block[BlockSize] = {};
 
   bool Write(LentWindow&, uint32_t n) {
+    const uint8_t* window = DecodingWindowInProgram();
+    if (window == nullptr) {
+      WriteRecordsFromCopyBlock(File, static_cast<int32_t>(n));
+      CheckIo({Unit, WriteDecoded});
+      for (uint32_t at = 0; at < n; at += DecodingScratchBytes) {
+        uint32_t count = n - at < DecodingScratchBytes ? n - at : DecodingScratchBytes;
+        RepeatInDecodingWindow(DecodingWindowBytes, static_cast<uint16_t>(at), static_cast<uint16_t>(count));
+        Crc = PayloadCrcOfCopyBlock(Crc, DecodingWindowBytes, static_cast<int32_t>(count));
+      }
+      return true;
+    }
     for (uint32_t at = 0; at < n; at += BlockSize) {
       auto count = static_cast<uint16_t>(n - at < BlockSize ? n - at : BlockSize);
-      CopyFromDecodingWindow(static_cast<uint16_t>(at), Block, count);
-      WriteRecords(File, Block, count);
+      WriteRecords(File, window + at, count);
       CheckIo({Unit, WriteDecoded});
-      Crc = PayloadCrc(Crc, Block, count);
+      Crc = PayloadCrc(Crc, window + at, count);
     }
     return true;
   }
 };
+
+// The decoder's state in a fixed place; Start sets all of it for each
+// decoding.
+inflating::Decoder<ProgramInput, LentWindow, ArchiveOutput> Decoding;
 
 }  // namespace
 
 uint32_t InflatePayload(RecordFile& source, RecordFile& target, int32_t length) {
   // An empty payload stays the quiet end it is for a raw package.
   if (length <= 0) return 0;
-  int64_t total = 0;
+  // Each size is at most INT32_MAX, so the sum so far, held to it, stays
+  // within 32 bits.
+  uint32_t total = 0;
   for (int n = 1; n <= PackageRowCount; ++n) {
     PackageEntry row = PackageRow(n);
-    if (row.Kind != DirectoryKind && row.DataSize > 0) total += row.DataSize;
+    if (row.Kind != DirectoryKind && row.DataSize > 0) total += static_cast<uint32_t>(row.DataSize);
+    if (total > INT32_MAX) total = INT32_MAX;
   }
-  if (total > INT32_MAX) total = INT32_MAX;
   BorrowDecodingWindow();
   CheckIo({Unit, BorrowWindow});
   ProgramInput in{source, length};
   ArchiveOutput out{target, 0};
   LentWindow window;
   InflateCodes codes;
-  InflateResult result = Inflate(in, window, out, codes, static_cast<uint32_t>(total));
+  Decoding.Start(in, window, out, total);
+  InflateResult result = Decoding.Run(codes);
   ReturnDecodingWindow();
   if (result == Inflated) return out.Crc;
   bool early = result == InflateEndedEarly;
   SetIoError(early ? ShortRead : DataError);
-  NoteUndecodablePayload(FileName(TempArchiveName), in.Taken(), length, early);
+  // The bytes handed to the decoder and used: those read less those of the
+  // last block it left.
+  auto taken = static_cast<int32_t>(length - in.Left - (in.End - in.Next));
+  NoteUndecodablePayload(FileName(TempArchiveName), taken, length, early);
   CheckIo({Unit, early ? StreamEndedEarly : StreamDamaged});
   return out.Crc;
 }

@@ -75,30 +75,44 @@ struct InflateCodes {
 
 namespace inflating {
 
+// A length (symbols 257 to 284, less 257) or a distance (symbols 0 to 29)
+// is a base and as many extra bits as the symbol says. The symbols come in
+// groups, of four for a length and of two for a distance: the first two
+// groups step by one, and each group after steps by twice the step of the
+// one before, which takes one extra bit more.
+constexpr uint32_t ExtraBits(uint32_t s, uint32_t groupBits) {
+  return s < 2u << groupBits ? 0 : (s >> groupBits) - 1;
+}
+constexpr uint32_t BaseOf(uint32_t s, uint32_t groupBits) {
+  return s < 2u << groupBits ? s
+                             : (1u << groupBits | (s & ((1u << groupBits) - 1))) << ExtraBits(s, groupBits);
+}
+constexpr uint32_t LengthGroupBits = 2;
+constexpr uint32_t DistanceGroupBits = 1;
+// Symbol 285 is the longest length, 258, with no extra bits.
+constexpr uint32_t LongestLengthSymbol = 28;
+constexpr uint32_t LongestLength = 258;
+
 // clang-format off
-// Lengths 3 to 258 of symbols 257 to 285: the base and the extra bits.
-inline constexpr uint16_t LengthBase[29] = {
-  3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
-  35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-inline constexpr uint8_t LengthExtra[29] = {
-  0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-// Distances 1 to 32768 of symbols 0 to 29.
-inline constexpr uint16_t DistanceBase[30] = {
-  1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193,
-  257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-inline constexpr uint8_t DistanceExtra[30] = {
-  0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // The order in which a dynamic block gives the code-length code's lengths.
 inline constexpr uint8_t CodeLengthOrder[19] = {
   16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 // clang-format on
 
-// The stream's bits, least significant first, and the window they fill.
+// The stream's bits, least significant first, and the window they fill: the
+// state of one decoding, which Start sets whole and Run carries through. A
+// caller may keep it in a fixed place, which DOS's 386 code reaches in fewer
+// bytes than through a pointer.
 template <class Input, class Window, class Output>
 class Decoder {
  public:
-  Decoder(Input& in, Window& window, Output& out, uint32_t total)
-      : In(in), Out(out), Bytes(window), Total(total) {}
+  void Start(Input& in, Window& window, Output& out, uint32_t total) {
+    *this = Decoder();
+    In = &in;
+    Out = &out;
+    Bytes = &window;
+    Total = total;
+  }
 
   InflateResult Run(InflateCodes& codes) {
     InflateResult r = Blocks(codes);
@@ -109,29 +123,29 @@ class Decoder {
  private:
   static constexpr uint32_t WordBits = sizeof(InflateBits) * 8;
 
+  // Each block's step leaves Result as it is or records the fault; a fault
+  // met after the stream's end came (or a block that ends there) is the
+  // stream ending early, whatever its bits seemed to say.
   InflateResult Blocks(InflateCodes& codes) {
     for (;;) {
-      uint32_t last = Bits(1);
-      uint32_t type = Bits(2);
-      if (type == 0) {
-        if (!Stored()) break;
-      } else if (type == 1) {
-        FixedCodes(codes);
-        if (!Compressed(codes)) break;
-      } else if (type == 2) {
-        if (!DynamicCodes(codes) || !Compressed(codes)) break;
+      // The last block's bit, then its type: stored, fixed or own codes.
+      uint32_t header = Bits(3);
+      if (header < 2) {
+        Stored();
+      } else if (header < 6) {
+        if (Codes(codes, header >= 4)) Compressed(codes);
       } else {
-        Result = InflateDamaged;
+        Fail(InflateDamaged);
       }
-      if (Result != Inflated) break;
-      if (Ended()) return InflateEndedEarly;
-      if (!last) continue;
-      if (Produced == Total) return Out.Write(Bytes, Position) ? Inflated : InflateOutputFailed;
+      bool ended = Ended();
+      if (Result != Inflated || ended)
+        return ended && Result != InflateOutputFailed ? InflateEndedEarly : Result;
+      if (!(header & 1)) continue;
+      if (Produced == Total) return Out->Write(*Bytes, Position) ? Inflated : InflateOutputFailed;
       // A long payload is packed as streams one after the other, each
       // beginning at a whole byte: the next one follows.
       Bits(Count & 7);
     }
-    return Ended() && Result == InflateDamaged ? InflateEndedEarly : Result;
   }
 
   // Fills the buffer to at least WordBits - 7 bits. Where the block holds a
@@ -141,22 +155,22 @@ class Decoder {
   // bytes once the input has ended; Padding counts those, so that using
   // them is found.
   void Fill() {
-    if (static_cast<size_t>(In.End - In.Next) >= sizeof(InflateBits)) {
+    if (InflateFastSteps && static_cast<size_t>(In->End - In->Next) >= sizeof(InflateBits)) {
       InflateBits word;
-      std::memcpy(&word, In.Next, sizeof word);
+      std::memcpy(&word, In->Next, sizeof word);
       Buffer |= word << Count;
       uint32_t taken = (WordBits - 1 - Count) >> 3;
-      In.Next += taken;
+      In->Next += taken;
       FromBlock += taken;
       Count |= WordBits - 8;
       return;
     }
     while (Count < WordBits - 7) {
       uint8_t b = 0;
-      if (In.Next == In.End && (Padding > 0 || !NextBlock())) {
+      if (In->Next == In->End && (Padding > 0 || !NextBlock())) {
         ++Padding;
       } else {
-        b = *In.Next++;
+        b = *In->Next++;
         ++FromBlock;
       }
       Buffer |= InflateBits{b} << Count;
@@ -164,9 +178,9 @@ class Decoder {
     }
   }
   bool NextBlock() {
-    if (!In.More()) return false;
+    if (!In->More()) return false;
     FromBlock = 0;
-    return In.Next != In.End;
+    return In->Next != In->End;
   }
   // The whole bytes taken and not used go back to Input, as far as they
   // came from its present block.
@@ -174,12 +188,12 @@ class Decoder {
     uint32_t unused = Count >> 3;
     unused = unused > Padding ? unused - Padding : 0;
     if (unused > FromBlock) unused = FromBlock;
-    In.Next -= unused;
+    In->Next -= unused;
     Count = 0;
     Buffer = 0;
   }
   // True when bits beyond the stream's end were taken.
-  bool Ended() const { return Padding > 0 && Count < 8 * Padding; }
+  [[gnu::always_inline]] bool Ended() const { return Padding > 0 && Count < 8 * Padding; }
   uint32_t Bits(uint32_t n) {
     if (Count < n) Fill();
     auto v = static_cast<uint32_t>(Buffer & ((InflateBits{1} << n) - 1));
@@ -188,14 +202,17 @@ class Decoder {
     return v;
   }
 
+  uint32_t Value(uint32_t s, uint32_t groupBits) {
+    return BaseOf(s, groupBits) + Bits(ExtraBits(s, groupBits));
+  }
+
   // One symbol of the code, or -1 when the bits name none of its codes.
   int Symbol(const HuffmanCode& h) {
     if (Count < HuffmanMaxBits) Fill();
     uint16_t fast = h.Fast[Buffer & (HuffmanFastEntries - 1)];
     if (fast != 0) {
-      uint32_t length = fast & 15;
-      Buffer >>= length;
-      Count -= length;
+      Buffer >>= fast & 15u;
+      Count -= fast & 15u;
       return fast >> 4;
     }
     // Longer codes, one bit at a time through the canonical order.
@@ -203,9 +220,7 @@ class Decoder {
     int first = 0;
     int index = 0;
     for (int length = 1; length <= HuffmanMaxBits; ++length) {
-      code |= static_cast<int>(Buffer & 1);
-      Buffer >>= 1;
-      --Count;
+      code |= static_cast<int>(Bits(1));
       int count = h.Count[length];
       if (code - count < first) return h.Symbols[index + (code - first)];
       index += count;
@@ -216,9 +231,14 @@ class Decoder {
   }
 
   bool Put(uint8_t b) {
-    Bytes.Set(Position++, b);
+    Bytes->Set(Position, b);
+    return Advance(1);
+  }
+  // Moves on by n bytes written, and hands a full window to Output.
+  bool Advance(uint32_t n) {
+    Position += n;
     if (Position == InflateWindowBytes) {
-      if (!Out.Write(Bytes, Position)) return Fail(InflateOutputFailed);
+      if (!Out->Write(*Bytes, Position)) return Fail(InflateOutputFailed);
       Position = 0;
     }
     return true;
@@ -227,75 +247,69 @@ class Decoder {
     Result = r;
     return false;
   }
-  // Room for n more bytes within the total.
-  bool Room(uint32_t n) { return n <= Total - Produced ? true : Fail(InflateDamaged); }
+  bool Damaged() { return Fail(InflateDamaged); }
 
-  bool Stored() {
+  // A stored block's bytes come through the buffer like any others.
+  void Stored() {
     Bits(Count & 7);  // to the next whole byte
     uint32_t length = Bits(16);
-    uint32_t check = Bits(16);
-    if (Ended()) return Fail(InflateEndedEarly);
-    if ((length ^ 0xFFFF) != check) return Fail(InflateDamaged);
-    if (!Room(length)) return false;
-    Produced += length;
-    // The bytes already in the buffer first, then straight from the input;
-    // the bits above Count are those bytes again, and go.
-    for (; length > 0 && Count >= 8 * (Padding + 1); --length)
-      if (!Put(static_cast<uint8_t>(Bits(8)))) return false;
-    if (length == 0) return true;
-    Buffer = 0;
-    for (; length > 0; --length) {
-      if (In.Next == In.End && (Padding > 0 || !NextBlock())) return Fail(InflateEndedEarly);
-      ++FromBlock;
-      if (!Put(*In.Next++)) return false;
+    if ((length ^ 0xFFFF) != Bits(16) || length > Total - Produced) {
+      Damaged();
+      return;
     }
-    return true;
+    Produced += length;
+    for (; length > 0; --length) {
+      auto b = static_cast<uint8_t>(Bits(8));
+      if (Ended()) {
+        Damaged();
+        return;
+      }
+      if (!Put(b)) return;
+    }
   }
 
-  void FixedCodes(InflateCodes& codes) {
-    uint8_t lengths[HuffmanMaxSymbols];
-    for (int i = 0; i < 288; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
-    BuildHuffmanCode(codes.Literals, lengths, 288);
-    for (int i = 0; i < 30; ++i) lengths[i] = 5;
-    BuildHuffmanCode(codes.Distances, lengths, 30);
-  }
-
-  bool DynamicCodes(InflateCodes& codes) {
-    uint32_t literals = Bits(5) + 257;
-    uint32_t distances = Bits(5) + 1;
-    uint32_t lengthCodes = Bits(4) + 4;
-    if (literals > 286 || distances > 30) return Fail(InflateDamaged);
-    uint8_t lengths[HuffmanMaxSymbols + 30] = {};
-    for (uint32_t i = 0; i < lengthCodes; ++i) lengths[CodeLengthOrder[i]] = static_cast<uint8_t>(Bits(3));
-    // The code-length code borrows the distance code's place.
-    if (!BuildHuffmanCode(codes.Distances, lengths, 19)) return Fail(InflateDamaged);
-    uint32_t n = 0;
-    while (n < literals + distances) {
-      int symbol = Symbol(codes.Distances);
-      if (symbol < 0 || Ended()) return Fail(Ended() ? InflateEndedEarly : InflateDamaged);
-      if (symbol < 16) {
-        lengths[n++] = static_cast<uint8_t>(symbol);
-        continue;
+  // The block's two codes: the fixed ones, or those its header gives.
+  bool Codes(InflateCodes& codes, bool own) {
+    uint8_t lengths[HuffmanMaxSymbols + 30];
+    uint32_t literals = HuffmanMaxSymbols;
+    uint32_t distances = 30;
+    if (!own) {
+      for (uint32_t i = 0; i < HuffmanMaxSymbols + 30; ++i)
+        lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : i < 288 ? 8 : 5;
+    } else {
+      literals = Bits(5) + 257;
+      distances = Bits(5) + 1;
+      uint32_t lengthCodes = Bits(4) + 4;
+      if (literals > 286 || distances > 30) return Damaged();
+      // The code-length code's lengths, those the header leaves out 0.
+      for (uint32_t i = 0; i < 19; ++i)
+        lengths[CodeLengthOrder[i]] = static_cast<uint8_t>(i < lengthCodes ? Bits(3) : 0);
+      // The code-length code borrows the distance code's place.
+      if (!BuildHuffmanCode(codes.Distances, lengths, 19)) return Damaged();
+      // Each symbol is a length, or says how often to repeat the last one
+      // (16) or a zero (17, 18).
+      uint32_t n = 0;
+      while (n < literals + distances) {
+        int symbol = Symbol(codes.Distances);
+        if (symbol < 0) return Damaged();
+        auto value = static_cast<uint8_t>(symbol);
+        uint32_t times = 1;
+        if (symbol >= 16) {
+          value = 0;
+          if (symbol == 16) {
+            if (n == 0) return Damaged();
+            value = lengths[n - 1];
+          }
+          times = symbol == 18 ? 11 + Bits(7) : 3 + Bits(static_cast<uint32_t>(symbol) - 14);
+        }
+        if (n + times > literals + distances) return Damaged();
+        while (times-- > 0) lengths[n++] = value;
       }
-      uint8_t repeated = 0;
-      uint32_t times = 0;
-      if (symbol == 16) {
-        if (n == 0) return Fail(InflateDamaged);
-        repeated = lengths[n - 1];
-        times = 3 + Bits(2);
-      } else if (symbol == 17) {
-        times = 3 + Bits(3);
-      } else {
-        times = 11 + Bits(7);
-      }
-      if (n + times > literals + distances) return Fail(InflateDamaged);
-      while (times-- > 0) lengths[n++] = repeated;
     }
     // A block without its end-of-block code could never end.
-    if (lengths[256] == 0) return Fail(InflateDamaged);
-    if (!BuildHuffmanCode(codes.Literals, lengths, static_cast<int>(literals)) ||
+    if (lengths[256] == 0 || !BuildHuffmanCode(codes.Literals, lengths, static_cast<int>(literals)) ||
         !BuildHuffmanCode(codes.Distances, lengths + literals, static_cast<int>(distances)))
-      return Fail(InflateDamaged);
+      return Damaged();
     return true;
   }
 
@@ -313,8 +327,8 @@ class Decoder {
     uint32_t position = Position;
     uint32_t produced = Produced;
     uint32_t fromBlock = FromBlock;
-    const uint8_t* next = In.Next;
-    const uint8_t* const end = In.End;
+    const uint8_t* next = In->Next;
+    const uint8_t* const end = In->End;
     auto refill = [&] {
       InflateBits word;
       std::memcpy(&word, next, sizeof word);
@@ -359,7 +373,7 @@ class Decoder {
           step = Stop;
           break;
         }
-        Bytes.Set(position++, static_cast<uint8_t>(s));
+        Bytes->Set(position++, static_cast<uint8_t>(s));
         ++produced;
         continue;
       }
@@ -373,14 +387,16 @@ class Decoder {
         break;
       }
       if (count < 5) refill();
-      uint32_t length = LengthBase[s] + take(LengthExtra[s]);
+      uint32_t length = s == LongestLengthSymbol
+                            ? LongestLength
+                            : 3 + BaseOf(s, LengthGroupBits) + take(ExtraBits(s, LengthGroupBits));
       int d = symbol(codes.Distances);
       if (d < 0 || d >= 30) {
         step = Stop;
         break;
       }
       if (count < 13) refill();
-      uint32_t distance = DistanceBase[d] + take(DistanceExtra[d]);
+      uint32_t distance = 1 + BaseOf(d, DistanceGroupBits) + take(ExtraBits(d, DistanceGroupBits));
       if (distance > produced || length > Total - produced) {
         step = Stop;
         break;
@@ -388,12 +404,12 @@ class Decoder {
       produced += length;
       uint32_t from = (position - distance) & (InflateWindowBytes - 1);
       if (from + length < InflateWindowBytes) {
-        Bytes.Repeat(position, from, length);
+        Bytes->Repeat(position, from, length);
         position += length;
         continue;
       }
       for (; length > 0; --length) {
-        Bytes.Set(position++, Bytes.Get(from));
+        Bytes->Set(position++, Bytes->Get(from));
         from = (from + 1) & (InflateWindowBytes - 1);
       }
     }
@@ -402,56 +418,61 @@ class Decoder {
     Position = position;
     Produced = produced;
     FromBlock = fromBlock;
-    In.Next = next;
+    In->Next = next;
     return step;
   }
 
-  bool Compressed(const InflateCodes& codes) {
+  void Compressed(const InflateCodes& codes) {
     for (;;) {
       Step step = FastSymbols(codes);
-      if (step == BlockEnd) return true;
+      if (step == BlockEnd) return;
       // Every fault the fast steps find is a stream no encoder writes: no
       // bit they take lies beyond the input's end.
-      if (step == Stop) return Fail(InflateDamaged);
+      if (step == Stop) {
+        Damaged();
+        return;
+      }
       int symbol = Symbol(codes.Literals);
-      if (Ended()) return Fail(InflateEndedEarly);
-      if (symbol < 256) {
-        if (symbol < 0 || Produced == Total) return Fail(InflateDamaged);
-        ++Produced;
-        if (!Put(static_cast<uint8_t>(symbol))) return false;
-        continue;
+      if (symbol == 256) return;
+      uint32_t length = 1;
+      uint32_t distance = 0;
+      if (symbol > 256) {
+        symbol -= 257;
+        if (symbol >= 29) break;
+        length = symbol == LongestLengthSymbol ? LongestLength : 3 + Value(symbol, LengthGroupBits);
+        int d = Symbol(codes.Distances);
+        if (d < 0 || d >= 30) break;
+        distance = 1 + Value(d, DistanceGroupBits);
+        // A distance before the first byte reaches nothing the stream wrote.
+        if (distance > Produced) break;
       }
-      if (symbol == 256) return true;
-      symbol -= 257;
-      if (symbol >= 29) return Fail(InflateDamaged);
-      uint32_t length = LengthBase[symbol] + Bits(LengthExtra[symbol]);
-      int d = Symbol(codes.Distances);
-      if (d < 0 || d >= 30) return Fail(InflateDamaged);
-      uint32_t distance = DistanceBase[d] + Bits(DistanceExtra[d]);
-      if (Ended()) return Fail(InflateEndedEarly);
-      // A distance before the first byte reaches nothing the stream wrote.
-      if (distance > Produced || !Room(length)) return Fail(InflateDamaged);
+      // Nothing the stream's end made up is written.
+      if (symbol < 0 || Ended() || length > Total - Produced) break;
       Produced += length;
-      uint32_t from = (Position - distance) & (InflateWindowBytes - 1);
-      // Most copies neither wrap round the window nor fill it: those go in
-      // one step, without a look at either end.
-      if (from + length < InflateWindowBytes && Position + length < InflateWindowBytes) {
-        Bytes.Repeat(Position, from, length);
-        Position += length;
+      if (distance == 0) {
+        if (!Put(static_cast<uint8_t>(symbol))) return;
         continue;
       }
-      while (length-- > 0) {
-        uint8_t b = Bytes.Get(from);
-        from = (from + 1) & (InflateWindowBytes - 1);
-        if (!Put(b)) return false;
+      // A copy in runs that neither wrap round the window nor pass its end,
+      // most of them one run.
+      uint32_t from = (Position - distance) & (InflateWindowBytes - 1);
+      while (length > 0) {
+        uint32_t n = length;
+        if (n > InflateWindowBytes - from) n = InflateWindowBytes - from;
+        if (n > InflateWindowBytes - Position) n = InflateWindowBytes - Position;
+        Bytes->Repeat(Position, from, n);
+        from = (from + n) & (InflateWindowBytes - 1);
+        length -= n;
+        if (!Advance(n)) return;
       }
     }
+    Damaged();
   }
 
-  Input& In;
-  Output& Out;
-  Window& Bytes;
-  uint32_t Total;
+  Input* In = nullptr;
+  Output* Out = nullptr;
+  Window* Bytes = nullptr;
+  uint32_t Total = 0;
   uint32_t Produced = 0;
   uint32_t Position = 0;
   InflateBits Buffer = 0;
@@ -467,7 +488,8 @@ class Decoder {
 // bytes.
 template <class Input, class Window, class Output>
 InflateResult Inflate(Input& in, Window& window, Output& out, InflateCodes& codes, uint32_t total) {
-  inflating::Decoder<Input, Window, Output> decoder(in, window, out, total);
+  inflating::Decoder<Input, Window, Output> decoder;
+  decoder.Start(in, window, out, total);
   return decoder.Run(codes);
 }
 

@@ -2,8 +2,10 @@
 """DOS: the separation of a compressed package against that of the same
 package stored as it is, in DOSBox at fixed cycles (the same emulated speed
 for both). Each installer's stored CRC-32 is changed, so that it copies or
-decodes its whole payload and then stops with 154 before the picture: the
-time of a run less that of an empty DOSBox run is the separation's.
+decodes its whole payload and then stops with 154 before the picture. The
+times are the DOS machine's own, read by TIMER.EXE before and after each
+run, so a busy host does not change them; each pair of runs is one DOSBox
+session.
 
     dos_compress_bench.py BUILD_DIR      (BENCH_RUNS pairs, default 5)
 
@@ -15,7 +17,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "dos"))
@@ -63,22 +64,28 @@ def installer(build, manifest, output, compress):
         f.write(bytes([data[at] ^ 1]))
 
 
-def seconds(work, name):
+TIMER_HZ = 1193182  # TIMER.EXE counts the timer chip's periods
+
+
+def pair(work, build, first, second):
+    """The DOS machine's seconds of each installer's run, in one session."""
     c = os.path.join(work, "c")
     shutil.rmtree(c, ignore_errors=True)
     os.makedirs(c)
-    commands = ["rem"]
-    if name:
-        shutil.copy(os.path.join(work, name), os.path.join(c, "INSTALL.EXE"))
-        commands = ["c:", "INSTALL.EXE > OUT.TXT"]
-    start = time.monotonic()
+    for name in (first, second):
+        shutil.copy(os.path.join(work, name), os.path.join(c, name))
+    shutil.copy(os.path.join(build, "dos", "bench", "TIMER.EXE"), os.path.join(c, "TIMER.EXE"))
+    commands = ["c:", "TIMER.EXE >> T.TXT"]
+    for name in (first, second):
+        commands += [f"{name} > {name[:-4]}.OUT", "TIMER.EXE >> T.TXT"]
     dosbox.run({"C": c}, commands, work, timeout=600)
-    took = time.monotonic() - start
-    if name:
-        with open(os.path.join(c, "OUT.TXT"), "rb") as f:
+    for name in (first, second):
+        with open(os.path.join(c, f"{name[:-4]}.OUT"), "rb") as f:
             if not f.read().startswith(b"Runtime error 154"):
                 raise SystemExit(f"dos bench: {name} did not copy its whole payload")
-    return took
+    with open(os.path.join(c, "T.TXT")) as f:
+        t = [int(line) for line in f.read().split()]
+    return {first: (t[1] - t[0]) / TIMER_HZ, second: (t[2] - t[1]) / TIMER_HZ}
 
 
 def main():
@@ -99,9 +106,8 @@ def main():
         installer(build, manifest, os.path.join(work, "Z.EXE"), True)
         pairs = []
         for n in range(runs):
-            base = seconds(work, None)
             order = ["RAW.EXE", "Z.EXE"] if n % 2 == 0 else ["Z.EXE", "RAW.EXE"]
-            t = {name: seconds(work, name) - base for name in order}
+            t = pair(work, build, *order)
             pairs.append((t["Z.EXE"], t["RAW.EXE"]))
         ratios = sorted(z / r for z, r in pairs)
         z = statistics.median(p[0] for p in pairs)

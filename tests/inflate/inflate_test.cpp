@@ -126,6 +126,33 @@ std::vector<Sample> Samples() {
           {"a repeat one window back", window}};
 }
 
+// The lengths and distances the symbols stand for, as deflate's tables give
+// them: the first value of each symbol and its extra bits.
+TEST(Inflate, EachSymbolStandsForDeflatesLengthsAndDistances) {
+  // clang-format off
+  const uint32_t lengthBase[29] = {
+    3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
+    35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  const uint32_t lengthExtra[29] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  const uint32_t distanceBase[30] = {
+    1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193,
+    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  const uint32_t distanceExtra[30] = {
+    0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+  // clang-format on
+  using namespace inflating;
+  for (uint32_t s = 0; s < inflating::LongestLengthSymbol; ++s) {
+    EXPECT_EQ(3 + BaseOf(s, LengthGroupBits), lengthBase[s]) << "length symbol " << 257 + s;
+    EXPECT_EQ(ExtraBits(s, LengthGroupBits), lengthExtra[s]) << "length symbol " << 257 + s;
+  }
+  EXPECT_EQ(LongestLength, lengthBase[LongestLengthSymbol]);
+  for (uint32_t d = 0; d < 30; ++d) {
+    EXPECT_EQ(1 + BaseOf(d, DistanceGroupBits), distanceBase[d]) << "distance symbol " << d;
+    EXPECT_EQ(ExtraBits(d, DistanceGroupBits), distanceExtra[d]) << "distance symbol " << d;
+  }
+}
+
 TEST(Inflate, EveryEncodersStreamDecodesToItsBytes) {
   for (const Sample& s : Samples()) {
     auto total = static_cast<uint32_t>(s.Data.size());

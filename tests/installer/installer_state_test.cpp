@@ -49,6 +49,8 @@ TEST(InstallerState, EveryWritableGlobalIsPutBackBetweenTests) {
       // The CRC-32's tables: made at their first use from the polynomial,
       // the same in every test.
       "qvx::(anonymous namespace)::Table",
+      // Start sets the decoder's whole state before each decoding.
+      "qvx::(anonymous namespace)::Decoding",
       // BeginProgress sets them before the bar is drawn.
       "qvx::(anonymous namespace)::CellsDrawn",
       "qvx::(anonymous namespace)::BarStep",

@@ -27,6 +27,29 @@ size_t MappedEnd(const std::string& elf) {
   return end;
 }
 
+// Whether a cut at this byte lies in the file's part of the writable
+// segment of a program built with AddressSanitizer, which keeps its own table
+// of the program's globals there: the zeros behind such a cut can leave its
+// start-up spinning before any code of ours runs, which says nothing about
+// the installer (the build without it runs those cuts).
+bool InSanitizerTables(const std::string& elf, size_t cut) {
+#if defined(__SANITIZE_ADDRESS__)
+  Elf64_Ehdr header;
+  std::memcpy(&header, elf.data(), sizeof header);
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    std::memcpy(&segment, elf.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W) != 0 && cut >= segment.p_offset &&
+        cut < segment.p_offset + segment.p_filesz)
+      return true;
+  }
+#else
+  (void)elf;
+  (void)cut;
+#endif
+  return false;
+}
+
 TEST(CutInstaller, StopsWith100BeforeWritingAnythingOrNeverStarts) {
   PackFolder package;
   package.Rows = SampleRows({3000, 200});
@@ -43,6 +66,7 @@ TEST(CutInstaller, StopsWith100BeforeWritingAnythingOrNeverStarts) {
   for (size_t at = 4096; at < mapped; at += 7919) cuts.push_back(at);
   fs::path drive = package.Root / "drive";
   for (size_t cut : cuts) {
+    if (InSanitizerTables(whole, cut)) continue;
     SCOPED_TRACE("cut to " + std::to_string(cut) + " bytes of " + std::to_string(image));
     fs::remove_all(drive);
     fs::create_directories(drive);

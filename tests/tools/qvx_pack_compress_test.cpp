@@ -147,6 +147,34 @@ TEST_F(CompressedPackage, ADamagedOrCutPayloadStopsBeforeThePicture) {
   }
 }
 
+// A stream changed in its last bytes (a bit the stream does not use changes
+// nothing), where the decoder has asked for the bytes after them and found
+// none: the byte it names as the one where the decoding failed lies within
+// the stored bytes.
+TEST_F(CompressedPackage, TheByteWhereTheDecodingFailedIsOneOfTheStoredOnes) {
+  Build(Compressed, {"--compress"});
+  std::string whole = ReadBytes(Compressed);
+  Build(Raw);
+  size_t stored = whole.size() - (ReadBytes(Raw).size() - Package.Payload().size());
+  int named = 0;
+  for (size_t back : {1, 2}) {
+    for (int bit = 0; bit < 8; ++bit) {
+      std::string changed = whole;
+      changed[whole.size() - back] = static_cast<char>(changed[whole.size() - back] ^ (1 << bit));
+      WriteBytes(Compressed, changed);
+      chmod(Compressed.c_str(), 0755);
+      fs::path drive = Package.Root / "drive";
+      fs::remove_all(drive);
+      RunResult r = Install(Compressed, drive, "C:\\DEST\rkk\x1b");
+      size_t found = r.Err.find("does not decode at byte ");
+      if (found == std::string::npos) continue;
+      ++named;
+      EXPECT_LE(std::stoul(r.Err.substr(found + 24)), stored) << r.Err;
+    }
+  }
+  EXPECT_GT(named, 0) << "no change made a stream that does not decode";
+}
+
 // Only a DOS installer of a compressed package carries the decoder: one of a
 // package stored as it is keeps the program it had. The DOS viewer is a DOS
 // program, as a DOS package needs.
