@@ -17,11 +17,10 @@ uint32_t Table[4][256];
 // Each entry is the same byte's entry in the table before, pushed through
 // eight more zero bits; the first table's entries begin from the byte itself.
 void MakeTables() {
-  uint32_t* entry = &Table[0][0];
-  for (uint32_t n = 0; n < 4 * 256; ++n, ++entry) {
-    uint32_t c = n < 256 ? n : entry[-256];
+  for (uint32_t n = 0; n < 4 * 256; ++n) {
+    uint32_t c = n < 256 ? n : Table[n / 256 - 1][n % 256];
     for (int bit = 0; bit < 8; ++bit) c = c & 1 ? c >> 1 ^ Polynomial : c >> 1;
-    *entry = c;
+    Table[n / 256][n % 256] = c;
   }
 }
 
