@@ -26,18 +26,22 @@ bool Allocate() {
   if (Segment) return true;
   if (Refused) return false;
   Refused = true;
-  Registers r;
-  r.AX = 0x4800;
-  r.BX = DataParagraphs + TableParagraphs;
-  // DOS answers a request it cannot meet with the largest block it has,
-  // and leaves BX as it was when it meets one.
-  if (CallDos(r) & CarryFlag) {
-    if (r.BX < LeastParagraphs + TableParagraphs) return false;
-    r.AX = 0x4800;
-    if (CallDos(r) & CarryFlag) return false;
-  }
-  Paragraphs = static_cast<uint16_t>(r.BX - TableParagraphs);
-  Segment = r.AX;
+  // DOS answers a request it cannot meet with the largest block it has, in
+  // BX, and leaves BX as it was when it meets one; a second request takes
+  // the largest, if it is worth it.
+  uint16_t ax;
+  uint16_t bx = DataParagraphs + TableParagraphs;
+  uint8_t failed;
+  asm volatile(
+      "movw $0x4800, %%ax\n\tint $0x21\n\tjnc 1f\n\tcmpw %[least], %%bx\n\tjb 1f\n\t"
+      "movw $0x4800, %%ax\n\tint $0x21\n"
+      "1:\tsetc %[failed]"
+      : "=&a"(ax), "+b"(bx), [failed] "=qm"(failed)
+      : [least] "i"(LeastParagraphs + TableParagraphs)
+      : "memory", "cc");
+  if (failed) return false;
+  Paragraphs = static_cast<uint16_t>(bx - TableParagraphs);
+  Segment = ax;
   Refused = false;
   CrcTablesMade = false;
   return true;
@@ -86,7 +90,8 @@ void CopyIntoTransferBuffer(uint16_t offset, const void* from, uint16_t count) {
 // up to 0 from minus their length. The memory operands are used before BP
 // and DS change, while SP is as the compiler left it.
 uint32_t TransferBufferCrc(const uint32_t (&tables)[4][256], uint32_t reg, uint16_t offset, uint16_t count) {
-  uint32_t si = offset, cx = count, di = Offset(tables), scratch, index;
+  uint16_t si = offset, cx = count;
+  uint32_t di = Offset(tables), scratch, index;
   asm volatile(
       "movw %[data], %%fs\n"
       "\tmovw %%fs, %%ax\n"

@@ -21,6 +21,14 @@ namespace qvx {
 
 String DestinationPath;
 
+namespace {
+
+// The viewer's command line, empty: zeroed data that nothing writes, rather
+// than a text cleared on the stack at the call.
+Text<126> ViewerArguments;
+
+}  // namespace
+
 void AcceptDestination() {
   for (;;) {
     SetCursorShape(Underline);
@@ -69,9 +77,10 @@ void RunInstaller(PayloadDecoder decoder) {
   ClearScreen();
   FadeIn();
 
-  String viewer = DestinationPath;
-  viewer.Append(ViewerPath);
-  StartProgram(viewer, Text<126>());
+  // Nothing reads the destination after this, so the viewer's path is made
+  // in it rather than in a copy.
+  DestinationPath.Append(ViewerPath);
+  StartProgram(DestinationPath, ViewerArguments);
   TakeIoResult();  // a failed start of the viewer is not reported
   EndProgram(0);
 }

@@ -131,10 +131,8 @@ KeyDecoder::Keys KeyDecoder::Finish() {
 void KeyDecoder::Finish(Keys& out) {
   if (At != State::Ground) Settle(out);
   // A paste cut off before its end marker still types what it held.
-  if (Pasting)
-    for (int i = 0; i < PasteMatch; ++i) Text(PasteEnd[i], out);
+  TypeHeldMarker(out);
   Pasting = false;
-  PasteMatch = 0;
   Utf8.Reset();
 }
 
@@ -186,23 +184,13 @@ bool KeyDecoder::TakeUtf8(uint8_t byte, Keys& out) {
   return true;
 }
 
+// Only ever called outside the ground state.
 void KeyDecoder::Sequence(uint8_t byte, Keys& out) {
-  bool taken = false;
-  switch (At) {
-    case State::Escape:
-      AfterEscape(byte, out);
-      return;
-    case State::Csi:
-    case State::Ss3:
-      taken = InSequence(byte, out);
-      break;
-    case State::LinuxFunction:
-      taken = InLinuxFunction(byte, out);
-      break;
-    case State::Ground:
-      break;
+  if (At == State::Escape) {
+    AfterEscape(byte, out);
+    return;
   }
-  if (taken) return;
+  if (At == State::LinuxFunction ? InLinuxFunction(byte, out) : InSequence(byte, out)) return;
   // A byte that cannot be part of a sequence ends it unfinished; the sequence
   // names no key, and the byte counts on its own.
   At = State::Ground;
@@ -308,6 +296,12 @@ void KeyDecoder::Settle(Keys& out) {
   }
 }
 
+// Only a paste holds bytes of its end marker.
+void KeyDecoder::TypeHeldMarker(Keys& out) {
+  for (uint8_t i = 0; i < PasteMatch; ++i) Text(PasteEnd[i], out);
+  PasteMatch = 0;
+}
+
 void KeyDecoder::PasteByte(uint8_t byte, Keys& out) {
   if (byte == PasteEnd[PasteMatch]) {
     if (++PasteMatch == PasteEndLength) {
@@ -317,8 +311,7 @@ void KeyDecoder::PasteByte(uint8_t byte, Keys& out) {
     return;
   }
   // What looked like the end marker was text after all.
-  for (int i = 0; i < PasteMatch; ++i) Text(PasteEnd[i], out);
-  PasteMatch = 0;
+  TypeHeldMarker(out);
   if (byte == PasteEnd[0]) {
     PasteMatch = 1;
     return;

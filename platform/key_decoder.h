@@ -64,6 +64,8 @@ class KeyDecoder {
   void FinishSs3(uint8_t final, Keys& out);
   void Settle(Keys& out);
   void PasteByte(uint8_t byte, Keys& out);
+  // The bytes of a paste's end marker seen so far, typed as text after all.
+  void TypeHeldMarker(Keys& out);
 
   State At = State::Ground;
   uint64_t EscapeSince = 0;

@@ -3,7 +3,9 @@
 // every start and length around a few steps of the block's CRC, for the
 // whole block, and continued from one call to the next; then all again in a
 // block made anew. Exit code 0 when every one agrees, 1 when one differs (its
-// start, length and both CRCs on standard output), 2 when DOS gives no block.
+// start, length and both CRCs on standard output), 2 when DOS gives no block
+// and 3 when it gives another size than its free memory allows (the size
+// on standard output).
 #include <cstdint>
 
 #include "dos/dos_calls.h"
@@ -73,9 +75,15 @@ void Expect(uint32_t got, uint32_t want, uint32_t at, uint32_t count) {
 
 const uint32_t Registers[] = {0, 0x12345678};
 
-void CheckBlock() {
+// The transfers' part DOS's free memory leaves the block: what is free less
+// the 64 KB of tables; none under 65 KB.
+void CheckBlock(uint16_t expected) {
   uint16_t bytes = qvx::dos::TransferBufferBytes();
-  if (bytes == 0) qvx::EndProgram(2);
+  if (bytes != expected) {
+    WriteNumber(bytes);
+    qvx::EndProgram(bytes ? 3 : 2);
+  }
+  if (bytes == 0) return;
   // Every start within two steps, every length up to five, from the
   // starting register and from another.
   for (uint32_t at = 0; at < 17; ++at)
@@ -92,16 +100,50 @@ void CheckBlock() {
   Expect(crc, whole, 1001, bytes);
 }
 
+// Takes every free block of DOS memory, then gives back the end of the
+// largest, so that DOS has that many paragraphs free in one piece (and one
+// more for the free block's header).
+void LeaveFree(uint16_t paragraphs) {
+  uint16_t largest = 0, largestSize = 0;
+  for (int i = 0; i < 16; ++i) {
+    qvx::dos::Registers r;
+    r.AX = 0x4800;
+    r.BX = 0xFFFF;
+    qvx::dos::CallDos(r);  // fails, with the largest free block's size
+    uint16_t size = r.BX;
+    r.AX = 0x4800;
+    if (size == 0 || qvx::dos::CallDos(r) & qvx::dos::CarryFlag) break;
+    if (size > largestSize) {
+      largest = r.AX;
+      largestSize = size;
+    }
+  }
+  uint16_t es = qvx::dos::ProgramSegment();
+  asm volatile("movw %w[block], %%es\n\tint $0x21\n\tmovw %w[es], %%es"
+               :
+               : "a"(uint16_t(0x4A00)),
+                 "b"(uint16_t(largestSize - paragraphs - 1)), [block] "r"(largest), [es] "r"(es)
+               : "memory", "cc");
+}
+
 }  // namespace
 
 int main() {
   qvx::StartPlatform();
-  CheckBlock();
+  CheckBlock(0xF000);
   // A block of DOS's own taken first, so that the next copy block lies
   // elsewhere and its tables must be made again.
   qvx::dos::ReleaseTransferBuffer();
   uint16_t other;
   qvx::dos::Dos(0x4800, 0x100, 0, 0, &other);
-  CheckBlock();
+  CheckBlock(0xF000);
+  // With 80 KB free, the transfers get 16 KB; with a paragraph less than
+  // 65 KB, there is no block.
+  qvx::dos::ReleaseTransferBuffer();
+  LeaveFree(0x1400);
+  CheckBlock(0x4000);
+  qvx::dos::ReleaseTransferBuffer();
+  LeaveFree(0x103F);
+  CheckBlock(0);
   qvx::EndProgram(0);
 }

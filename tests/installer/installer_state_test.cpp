@@ -41,6 +41,8 @@ TEST(InstallerState, EveryWritableGlobalIsPutBackBetweenTests) {
   const std::set<std::string> setBeforeEachUse = {
       // Written only by the package build, never by a run.
       "qvx::ProgramPackageBlock",
+      // The viewer's empty command line, never written.
+      "qvx::(anonymous namespace)::ViewerArguments",
       // ResetMachine clears them with the rest of the machine.
       "qvx::PendingIoError",
       "qvx::LastWriteSite",
