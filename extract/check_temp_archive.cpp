@@ -50,11 +50,7 @@ void CheckTempArchive() {
   // A payload cut short (an interrupted download) would be unpacked with its
   // missing end read as byte 26, a failure that looks like success; it stops
   // here instead, before any file is written.
-  int64_t needed = 0;
-  for (int n = 1; n <= PackageRowCount; ++n) {
-    int32_t rowSize = PackageRowDataSize(n);
-    if (PackageRowKind(n) != DirectoryKind && rowSize > 0) needed += rowSize;
-  }
+  int64_t needed = PackageFileBytes();
   if (needed > size) {
     SetIoError(ShortRead);
     NoteShortPayload(FileName(TempArchiveName), size, needed);

@@ -108,14 +108,8 @@ inflating::Decoder<ProgramInput, LentWindow, ArchiveOutput> Decoding;
 uint32_t InflatePayload(RecordFile& source, RecordFile& target, int32_t length) {
   // An empty payload stays the quiet end it is for a raw package.
   if (length <= 0) return 0;
-  // Each size is at most INT32_MAX, so the sum so far, held to it, stays
-  // within 32 bits.
-  uint32_t total = 0;
-  for (int n = 1; n <= PackageRowCount; ++n) {
-    PackageEntry row = PackageRow(n);
-    if (row.Kind != DirectoryKind && row.DataSize > 0) total += static_cast<uint32_t>(row.DataSize);
-    if (total > INT32_MAX) total = INT32_MAX;
-  }
+  int64_t files = PackageFileBytes();
+  auto total = static_cast<uint32_t>(files < INT32_MAX ? files : INT32_MAX);
   BorrowDecodingWindow();
   CheckIo({Unit, BorrowWindow});
   ProgramInput in{source, length};

@@ -59,6 +59,15 @@ void EncodeReleaseInfo(const ReleaseInfoRecord& info, uint8_t* bytes) {
 PackageEntry PackageRow(int n) { return DecodeEntry(Package().Table[n - 1]); }
 int32_t PackageRowDataSize(int n) { return DecodeInt32(Package().Table[n - 1] + DataSizeAt); }
 uint8_t PackageRowKind(int n) { return Package().Table[n - 1][KindAt]; }
+
+int64_t PackageFileBytes() {
+  int64_t bytes = 0;
+  for (int n = 1; n <= PackageRowCount; ++n) {
+    int32_t size = PackageRowDataSize(n);
+    if (PackageRowKind(n) != DirectoryKind && size > 0) bytes += size;
+  }
+  return bytes;
+}
 ReleaseInfoRecord ReleaseInfo() { return DecodeReleaseInfo(Package().Release); }
 const uint8_t* ScreenPicture() { return Package().ScreenPicture; }
 int32_t PayloadOffset() { return DecodeInt32(Package().PayloadOffset); }

@@ -91,6 +91,9 @@ inline PackageBlock& PackageForTests() { return ProgramPackageBlock; }
 PackageEntry PackageRow(int n);
 int32_t PackageRowDataSize(int n);
 uint8_t PackageRowKind(int n);
+// The bytes the table's file rows hold together: what the payload must give
+// them.
+int64_t PackageFileBytes();
 ReleaseInfoRecord ReleaseInfo();
 const uint8_t* ScreenPicture();
 int32_t PayloadOffset();
