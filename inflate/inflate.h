@@ -92,6 +92,15 @@ constexpr uint32_t DistanceGroupBits = 1;
 // Symbol 285 is the longest length, 258, with no extra bits.
 constexpr uint32_t LongestLengthSymbol = 28;
 constexpr uint32_t LongestLength = 258;
+// A length's and a distance's base and extra bits by their symbol.
+constexpr uint32_t LengthBase(uint32_t s) {
+  return s == LongestLengthSymbol ? LongestLength : 3 + BaseOf(s, LengthGroupBits);
+}
+constexpr uint32_t LengthExtraBits(uint32_t s) {
+  return s == LongestLengthSymbol ? 0 : ExtraBits(s, LengthGroupBits);
+}
+constexpr uint32_t DistanceBase(uint32_t d) { return 1 + BaseOf(d, DistanceGroupBits); }
+constexpr uint32_t DistanceExtraBits(uint32_t d) { return ExtraBits(d, DistanceGroupBits); }
 
 // clang-format off
 // The order in which a dynamic block gives the code-length code's lengths.
@@ -200,10 +209,6 @@ class Decoder {
     Buffer >>= n;
     Count -= n;
     return v;
-  }
-
-  uint32_t Value(uint32_t s, uint32_t groupBits) {
-    return BaseOf(s, groupBits) + Bits(ExtraBits(s, groupBits));
   }
 
   // One symbol of the code, or -1 when the bits name none of its codes.
@@ -387,16 +392,14 @@ class Decoder {
         break;
       }
       if (count < 5) refill();
-      uint32_t length = s == LongestLengthSymbol
-                            ? LongestLength
-                            : 3 + BaseOf(s, LengthGroupBits) + take(ExtraBits(s, LengthGroupBits));
+      uint32_t length = LengthBase(s) + take(LengthExtraBits(s));
       int d = symbol(codes.Distances);
       if (d < 0 || d >= 30) {
         step = Stop;
         break;
       }
       if (count < 13) refill();
-      uint32_t distance = 1 + BaseOf(d, DistanceGroupBits) + take(ExtraBits(d, DistanceGroupBits));
+      uint32_t distance = DistanceBase(d) + take(DistanceExtraBits(d));
       if (distance > produced || length > Total - produced) {
         step = Stop;
         break;
@@ -439,10 +442,10 @@ class Decoder {
       if (symbol > 256) {
         symbol -= 257;
         if (symbol >= 29) break;
-        length = symbol == LongestLengthSymbol ? LongestLength : 3 + Value(symbol, LengthGroupBits);
+        length = LengthBase(symbol) + Bits(LengthExtraBits(symbol));
         int d = Symbol(codes.Distances);
         if (d < 0 || d >= 30) break;
-        distance = 1 + Value(d, DistanceGroupBits);
+        distance = DistanceBase(d) + Bits(DistanceExtraBits(d));
         // A distance before the first byte reaches nothing the stream wrote.
         if (distance > Produced) break;
       }
