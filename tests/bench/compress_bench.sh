@@ -12,25 +12,15 @@ build=$(realpath "${1:-build}")
 runs=${BENCH_RUNS:-5}
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/qvx-compress-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/figures.sh"
 pack="$build/tools/qvx-pack/qvx-pack"
 picture="$build/package-stage/art/screen.bin"
 
-seconds() {
-  local start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1 || true
-  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", b - a }'
-}
 # ratios: "figure anchor" pairs in, "median-figure median-anchor median-ratio
 # lowest highest" out.
 ratios() {
   sort -g -k3 <(awk '{ printf "%s %s %.6f\n", $1, $2, $1 / $2 }') |
     awk '{ f[NR] = $1; a[NR] = $2; r[NR] = $3 } END { m = int((NR + 1) / 2); print f[m], a[m], r[m], r[1], r[NR] }'
-}
-line() {
-  local name=$1 unit=$2 goal=$3 anchor=$4 value base ratio low high
-  read -r value base ratio low high
-  printf '%-30s %11.3f %-2s %-16s %9.3f %-2s %6.3f (%.2f-%.2f)  %s\n' "$name" "$value" "$unit" "$anchor" "$base" \
-    "$unit" "$ratio" "$low" "$high" "$goal"
 }
 
 # manifest DIR FILE...: the files as the first rows, directory rows after.

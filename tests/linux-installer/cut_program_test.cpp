@@ -7,23 +7,29 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "tests/tools/qvx_pack_fixture.h"
 
 namespace qvx::testing {
 namespace {
 
+// The program's headers, one after the other.
+std::vector<Elf64_Phdr> ProgramHeaders(const std::string& elf) {
+  Elf64_Ehdr header;
+  std::memcpy(&header, elf.data(), sizeof header);
+  std::vector<Elf64_Phdr> segments(header.e_phnum);
+  for (size_t i = 0; i < segments.size(); ++i)
+    std::memcpy(&segments[i], elf.data() + header.e_phoff + i * sizeof segments[i], sizeof segments[i]);
+  return segments;
+}
+
 // The end in the file of the last byte the loader maps: the program
 // headers' loaded segments.
 size_t MappedEnd(const std::string& elf) {
-  Elf64_Ehdr header;
-  std::memcpy(&header, elf.data(), sizeof header);
   size_t end = 0;
-  for (int i = 0; i < header.e_phnum; ++i) {
-    Elf64_Phdr segment;
-    std::memcpy(&segment, elf.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+  for (const Elf64_Phdr& segment : ProgramHeaders(elf))
     if (segment.p_type == PT_LOAD) end = std::max<size_t>(end, segment.p_offset + segment.p_filesz);
-  }
   return end;
 }
 
@@ -34,15 +40,10 @@ size_t MappedEnd(const std::string& elf) {
 // the installer (the build without it runs those cuts).
 bool InSanitizerTables(const std::string& elf, size_t cut) {
 #if defined(__SANITIZE_ADDRESS__)
-  Elf64_Ehdr header;
-  std::memcpy(&header, elf.data(), sizeof header);
-  for (int i = 0; i < header.e_phnum; ++i) {
-    Elf64_Phdr segment;
-    std::memcpy(&segment, elf.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+  for (const Elf64_Phdr& segment : ProgramHeaders(elf))
     if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W) != 0 && cut >= segment.p_offset &&
         cut < segment.p_offset + segment.p_filesz)
       return true;
-  }
 #else
   (void)elf;
   (void)cut;
